@@ -1,0 +1,134 @@
+#include "build_run.h"
+
+#include "byte_stream.h"
+#include "command_line.h"
+#include "file_system.h"
+#include "frame.h"
+#include "piece_list.h"
+#include "text_streams.h"
+
+namespace {
+
+struct Join {
+    const char* destination;
+    std::int64_t pieces;
+};
+
+// Without a list file the last name is the destination.
+Join applyDestinationRule() {
+    if (settings.listFileGiven) {
+        return {destinationName, pieceCount()};
+    }
+    std::int64_t names = pieceCount();
+    return {names > 0 ? pieceNameAt(names) : nullptr, names > 0 ? names - 1 : 0};
+}
+
+void checkCommandLine(const Join& join) {
+    if (join.pieces < 2 || join.destination == nullptr) {
+        if (!settings.quiet) {
+            errPrintf("%s\n\nSintassi:\n\n\tBuild [opt] file1 file2 ... destfile\n", banner());
+        }
+        fatalExit("\nlinea di comando errata... (E1)", ExitCode::BadCommandLine);
+    }
+}
+
+void checkBufferSize() {
+    if (settings.halfBuffer < minimumHalfBuffer || settings.halfBuffer > maximumHalfBuffer) {
+        fatalExit("errore: valore buffer errato (min. 1024 | max. 56000). (E12)",
+                  ExitCode::BadBufferSize);
+    }
+}
+
+// Opening a destination that is also a piece would empty that piece before it is read.
+void refuseDestinationAsPiece(const Join& join) {
+    if (coincidesWithPiece(join.destination, join.pieces)) {
+        fatalExit("errore: destfile coincide con un pezzo... (E19)", ExitCode::BadCommandLine);
+    }
+}
+
+void allocateBuffers() {
+    firstBuffer = allocateBuffer(settings.halfBuffer);
+    if (firstBuffer == nullptr) {
+        fatalExit("errore: memoria stack insufficiente (E2).", ExitCode::OutOfMemory);
+    }
+    secondBuffer = allocateBuffer(settings.halfBuffer);
+    if (secondBuffer == nullptr) {
+        fatalExit("errore: memoria stack insufficiente (E3).", ExitCode::OutOfMemory);
+    }
+}
+
+// build asks at most once, and does not keep the answer.
+void askBeforeOverwrite(const char* destination) {
+    if (pathExists(destination) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
+        errPrintf("%s: gi" CP850_A_GRAVE " esistente!\n", destination);
+        PromptAnswer answer = askContinue();
+        if (answer == PromptAnswer::No || answer == PromptAnswer::Terminate) {
+            fatalExit("*** interruzione.", ExitCode::Interrupted);
+        }
+    }
+}
+
+void openDestination(const char* destination) {
+    outputStream = openForWriting(destination);
+    if (outputStream == nullptr) {
+        fatalExit("errore: destfile non accessibile... (E4)", ExitCode::CannotCreate);
+    }
+    if (!setStreamBuffer(outputStream, firstBuffer, static_cast<std::size_t>(settings.halfBuffer))) {
+        fatalExit("errore nel settaggio del buffer di scrittura... (E5)", ExitCode::OutOfMemory);
+    }
+}
+
+void joinPiece(const char* name) {
+    if (!settings.quiet) {
+        outPrintf("unisco '%s'\n", name);
+    }
+    std::uint64_t size = 0;
+    if (!takeFileSize(name, size)) {
+        fatalExit("errore: file non trovato! (E6)", ExitCode::NotFound);
+    }
+    inputStream = openForReading(name);
+    if (inputStream == nullptr) {
+        fatalExit("errore: file non trovato! (E7)", ExitCode::NotFound);
+    }
+    if (!setStreamBuffer(inputStream, secondBuffer, static_cast<std::size_t>(settings.halfBuffer))) {
+        fatalExit("errore nel settaggio del buffer di lettura... (E8)", ExitCode::OutOfMemory);
+    }
+    switch (copyBytes(inputStream, outputStream, size)) {
+    case CopyOutcome::ReadError:
+        fatalExit("errore di lettura... (E9)", ExitCode::ReadError);
+    case CopyOutcome::WriteError:
+        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+    case CopyOutcome::Ok:
+        break;
+    }
+    closeInputStream();
+    if (!settings.quiet) {
+        outText("O.K.\n\n");
+    }
+}
+
+} // namespace
+
+void runBuild(std::int64_t startTime) {
+    const Join join = applyDestinationRule();
+    checkCommandLine(join);
+    checkBufferSize();
+    refuseDestinationAsPiece(join);
+    allocateBuffers();
+    reportBufferSizes();
+    askBeforeOverwrite(join.destination);
+    openDestination(join.destination);
+    for (std::int64_t i = 1; i <= join.pieces; ++i) {
+        joinPiece(pieceNameAt(i));
+    }
+    if (!closeOutputStream()) {
+        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+    }
+    if (settings.quiet) {
+        return;
+    }
+    outPrintf("'%s'...creato.\n", join.destination);
+    if (settings.timeFlag) {
+        reportElapsed(startTime);
+    }
+}

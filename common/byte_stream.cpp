@@ -1,0 +1,132 @@
+#include "byte_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+ByteStream* newStream(FileHandle file, bool writing) {
+    if (file == invalidFile) {
+        return nullptr;
+    }
+    auto* stream = new (std::nothrow) ByteStream;
+    if (stream == nullptr) {
+        closeFile(file);
+        return nullptr;
+    }
+    stream->file = file;
+    stream->writing = writing;
+    stream->buffer = stream->ownBuffer;
+    stream->capacity = sizeof stream->ownBuffer;
+    return stream;
+}
+
+} // namespace
+
+ByteStream* openForReading(const char* path) { return newStream(openFileForReading(path), false); }
+
+ByteStream* openForWriting(const char* path) { return newStream(openFileForWriting(path), true); }
+
+bool setStreamBuffer(ByteStream* stream, unsigned char* buffer, std::size_t size) {
+    if (buffer == nullptr || size == 0 || stream->start != 0 || stream->end != 0 ||
+        stream->atEnd || stream->error) {
+        return false;
+    }
+    stream->buffer = buffer;
+    stream->capacity = size;
+    return true;
+}
+
+bool fillStream(ByteStream* stream) {
+    if (stream->start < stream->end) {
+        return true;
+    }
+    if (stream->atEnd || stream->error) {
+        return false;
+    }
+    long long count = readFile(stream->file, stream->buffer, stream->capacity);
+    if (count < 0) {
+        stream->error = true;
+        return false;
+    }
+    if (count == 0) {
+        stream->atEnd = true;
+        return false;
+    }
+    stream->start = 0;
+    stream->end = static_cast<std::size_t>(count);
+    return true;
+}
+
+int readByte(ByteStream* stream) {
+    if (!fillStream(stream)) {
+        return -1;
+    }
+    return stream->buffer[stream->start++];
+}
+
+bool flushStream(ByteStream* stream) {
+    if (stream->end == 0) {
+        return !stream->error;
+    }
+    bool written = writeFile(stream->file, stream->buffer, stream->end);
+    stream->end = 0;
+    if (!written) {
+        stream->error = true;
+    }
+    return written;
+}
+
+bool writeByte(ByteStream* stream, unsigned char byte) {
+    if (stream->end == stream->capacity && !flushStream(stream)) {
+        return false;
+    }
+    stream->buffer[stream->end++] = byte;
+    return true;
+}
+
+bool writeText(ByteStream* stream, const std::string& text) {
+    for (char c : text) {
+        if (c == '\n' && !writeByte(stream, '\r')) {
+            return false;
+        }
+        if (!writeByte(stream, static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool closeStream(ByteStream* stream) {
+    bool ok = true;
+    if (stream->writing) {
+        ok = flushStream(stream);
+    }
+    if (!closeFile(stream->file)) {
+        ok = false;
+    }
+    delete stream;
+    return ok;
+}
+
+CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
+    while (count > 0) {
+        // The next byte must be read before it is written, as in a byte-wise copy.
+        if (!fillStream(in)) {
+            return CopyOutcome::ReadError;
+        }
+        if (out->end == out->capacity && !flushStream(out)) {
+            return CopyOutcome::WriteError;
+        }
+        std::size_t run = std::min(in->end - in->start, out->capacity - out->end);
+        if (run > count) {
+            run = static_cast<std::size_t>(count);
+        }
+        std::memcpy(out->buffer + out->end, in->buffer + in->start, run);
+        in->start += run;
+        out->end += run;
+        count -= run;
+    }
+    return CopyOutcome::Ok;
+}

@@ -1,0 +1,69 @@
+// Byte streams on files, fully buffered on a buffer that the caller supplies, with a
+// per-stream error flag. No line-end translation: bytes go through unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// An open file of the platform; invalidFile when none.
+using FileHandle = std::intptr_t;
+constexpr FileHandle invalidFile = -1;
+
+struct ByteStream {
+    FileHandle file = invalidFile;
+    bool writing = false;
+    bool error = false;
+    bool atEnd = false; // reading: the file has no more bytes
+    unsigned char* buffer = nullptr;
+    std::size_t capacity = 0;
+    std::size_t start = 0; // reading: next byte to hand out
+    std::size_t end = 0;   // reading: bytes held; writing: bytes waiting to be written
+    unsigned char ownBuffer[512];
+};
+
+// Opens a file for reading; nullptr when it cannot be opened (a directory cannot).
+ByteStream* openForReading(const char* path);
+
+// Opens a file for writing, creating it or emptying it; nullptr on failure.
+ByteStream* openForWriting(const char* path);
+
+// Gives the stream the caller's buffer of `size` bytes; false when the stream has
+// already moved bytes or the buffer is unusable.
+bool setStreamBuffer(ByteStream* stream, unsigned char* buffer, std::size_t size);
+
+// Reads one byte; -1 at the end of the file or on a read error (see the error flag).
+int readByte(ByteStream* stream);
+
+// Writes one byte; false when a write failed (the error flag is then set).
+bool writeByte(ByteStream* stream, unsigned char byte);
+
+// Writes text, each line feed as CR LF.
+bool writeText(ByteStream* stream, const std::string& text);
+
+// Makes at least one byte available for reading; false at the end or on an error.
+bool fillStream(ByteStream* stream);
+
+// Writes out what the buffer holds; false on a write error.
+bool flushStream(ByteStream* stream);
+
+// Writes out the buffer and closes the file; frees the stream. False when anything
+// failed, including a write error met earlier.
+bool closeStream(ByteStream* stream);
+
+enum class CopyOutcome { Ok, ReadError, WriteError };
+
+// Moves `count` bytes from `in` to `out` in runs between the two buffers, with the
+// results of a byte-at-a-time copy: a read error (or the end of `in` before `count`
+// bytes) stops it before the byte that could not be read, a write error stops it at
+// the block that failed.
+CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count);
+
+// Platform side: the files themselves.
+FileHandle openFileForReading(const char* path);
+FileHandle openFileForWriting(const char* path);
+// Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
+long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
+// Writes all `count` bytes, retrying short writes; false on a real failure.
+bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
+bool closeFile(FileHandle file);

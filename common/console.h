@@ -1,0 +1,14 @@
+// The console: its own keyboard (never standard input) and its screen.
+#pragma once
+
+// Whether a key press is waiting at the console; consumes nothing.
+bool consoleKeyWaiting();
+
+// Reads one key press in raw mode: no line editing, no echo by the console, control
+// keys as codes (Ctrl+C is 3). With `echo` the key is written to the console's own
+// output. An extended key gives two codes: 0xE0 now, its scan code at the next read.
+// Returns the code, 0 to 255, or -1 when the console cannot be read.
+int consoleReadKey(bool echo);
+
+// Clears the console before the help screen.
+void clearConsole();

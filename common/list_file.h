@@ -1,0 +1,9 @@
+// The list file: piece names, one per line, between a line "@split" and a line "@fine".
+#pragma once
+
+#include "run_settings.h"
+
+#include <string>
+
+// Appends the names of the file's section to the piece list. Prints nothing.
+ListReadStatus readListFile(const std::string& path);

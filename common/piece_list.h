@@ -1,0 +1,25 @@
+// The ordered list of piece names, read by position from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PieceList {
+    std::vector<std::string> names;
+};
+
+extern PieceList pieceList;
+
+// Adds a copy of `name` at the end; false (and the list unchanged) when memory lacks.
+bool appendPieceName(const std::string& name);
+
+// The name at position n, counted from 1; below 1 the first, past the end the last;
+// nullptr for an empty list.
+const char* pieceNameAt(std::int64_t n);
+
+// The number of names in the list.
+std::int64_t pieceCount();
+
+// Frees every name; the list is then empty.
+void releasePieceList();

@@ -1,0 +1,54 @@
+// The settings of one run, and the codes that both programs share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The exit code of a process, by cause; the same numbers in both programs.
+enum class ExitCode : int {
+    Ok = 0,
+    BadCommandLine = 2,
+    ReadError = 3,
+    NotFound = 4,
+    OutOfMemory = 5,
+    BadBufferSize = 6,
+    Interrupted = 8,
+    WriteError = 11,
+    CannotCreate = 12,
+    NoStartMarker = 13,
+    NoEndMarker = 14,
+};
+
+// The answer to the overwrite question.
+enum class PromptAnswer : int { Yes = 1, All = 2, Terminate = 3, No = 4 };
+
+// Whether an existing file is overwritten without a question: it holds Ask or the last
+// answer given; only OverwriteAll (the value of the answer All) skips the question.
+enum class OverwriteMode : int { Ask = 0, OverwriteAll = 2 };
+
+// The outcome of reading a list file; a failure is also the exit code.
+enum class ListReadStatus : int {
+    Ok = 0,
+    ReadError = 3,
+    NotFound = 4,
+    OutOfMemory = 5,
+    NoStartMarker = 13,
+    NoEndMarker = 14,
+};
+
+// Which program the shared code serves.
+enum class Program { Split, Build };
+
+constexpr std::int32_t defaultHalfBuffer = 25000;
+constexpr std::int32_t minimumHalfBuffer = 512;
+constexpr std::int32_t maximumHalfBuffer = 28000;
+
+struct RunSettings {
+    bool quiet = false;
+    OverwriteMode overwriteMode = OverwriteMode::Ask;
+    bool timeFlag = false;
+    bool bufferGiven = false;
+    std::int32_t halfBuffer = defaultHalfBuffer;
+    bool listFileGiven = false;
+    std::string listPath;
+};

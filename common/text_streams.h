@@ -1,0 +1,36 @@
+// Standard output and standard error as text streams: every line feed goes out as
+// CR LF, on every platform, so that users and scripts see the same bytes everywhere.
+// The texts passed in are already code page 850 bytes. Standard error is unbuffered;
+// standard output is buffered unless it is a terminal.
+#pragma once
+
+#include <cstddef>
+
+#if defined(__GNUC__)
+#define PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define PRINTF_LIKE(fmt, args)
+#endif
+
+// The two bytes of code page 850 that the Italian texts need.
+#define CP850_A_GRAVE "\x85"
+#define CP850_U_GRAVE "\x97"
+
+// Formatted output to standard output and to standard error.
+void outPrintf(const char* format, ...) PRINTF_LIKE(1, 2);
+void errPrintf(const char* format, ...) PRINTF_LIKE(1, 2);
+
+// Writes a text unformatted, with line feed translation.
+void outText(const char* text);
+void errText(const char* text);
+
+// Writes out what standard output still holds in its buffer.
+void flushStandardOutput();
+
+// Whether standard output is a terminal (the console).
+bool standardOutputIsTerminal();
+
+// Platform side: writes bytes as they are to standard output (1) or standard error (2),
+// retrying short writes; and whether that handle is a terminal.
+void writeStandardHandle(int handle, const char* bytes, std::size_t count);
+bool standardHandleIsTerminal(int handle);

@@ -1,0 +1,33 @@
+#include "split_run.h"
+
+#include "console.h"
+#include "frame.h"
+#include "process.h"
+#include "text_streams.h"
+
+void showHelp() {
+    clearConsole();
+    printSyntax();
+    outText("\n opzioni:\n\n"
+            " buf=<bufsize>   imposta il buffer (default= 50000);\n"
+            " /q              soprascrive senza chiedere conferma;\n"
+            " /quiet          elimina l'output e soprascrive senza conferma;\n"
+            " /time           conteggia il tempo impiegato;\n"
+            " @<path>         legge la lista dei pezzi da un file;\n"
+            " /?              visualizza questa pagina d'aiuto.\n\n");
+    flushStandardOutput();
+    while (consoleKeyWaiting()) {
+        if (consoleReadKey(false) < 0) {
+            break;
+        }
+    }
+    errText("[premi un tasto]\n");
+    consoleReadKey(false); // without a console there is nothing to wait for
+    outPrintf("\n\n%s\n", " Divide un file in tanti pezzi di ugual taglia.\n\n"
+                          " Semplice esempio:\n\n"
+                          "\tSPLIT c:\\doc\\elenco.txt elenco.01 elenco.02\n\n"
+                          " il file ELENCO.TXT, posto nella cartella 'c:\\doc', sar" CP850_A_GRAVE "\n"
+                          " diviso in due files: ELENCO.01 e ELENCO.02 memorizzati\n"
+                          " nella directory corrente.\n");
+    endProcess(static_cast<int>(ExitCode::Ok));
+}

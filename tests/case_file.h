@@ -1,0 +1,63 @@
+// Integration cases kept as data: each case lays out fixture files, runs the programs
+// and states the exact bytes expected on standard output, standard error and disk.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Something a file's expected content is made of: literal bytes, or a slice of a
+// fixture's original content.
+struct ContentPart {
+    std::string literal;
+    std::string fixture; // empty: the literal
+    long long offset = 0;
+    long long length = -1; // -1: to the end
+};
+
+struct Fixture {
+    enum class Kind { File, Directory, Symlink, Hardlink } kind = Kind::File;
+    std::string path;
+    std::string content; // file bytes, or the link target
+};
+
+struct ConsoleExpectation {
+    bool given = false;
+    std::string text;   // with LF for each line end; the program writes CR LF
+    bool regex = false; // text is a pattern (lines given with "~")
+};
+
+struct RunStep {
+    std::string program; // "split" or "build"
+    std::vector<std::string> arguments;
+    std::vector<std::string> straceArguments; // run under strace with these, if any
+    std::string standardInput;                // a path in the work folder, or /dev/null
+    int exitCode = 0;
+    ConsoleExpectation standardOutput;
+    ConsoleExpectation standardError;
+};
+
+struct FileExpectation {
+    std::string path;
+    bool missing = false;
+    bool directory = false;
+    std::vector<ContentPart> parts;
+};
+
+struct Case {
+    std::string suite;
+    std::string name;
+    std::string origin; // file:line, for messages
+    std::string posixOnly; // why the case cannot run elsewhere; empty: runs everywhere
+    std::vector<Fixture> fixtures;
+    std::vector<RunStep> steps;
+    std::vector<FileExpectation> files;
+};
+
+// Reads every case of a file; throws std::runtime_error with file:line on bad syntax.
+std::vector<Case> readCaseFile(const std::string& path, const std::string& suite);
+
+// Decodes \n \r \t \a \\ \" \0 and \xHH.
+std::string decodeEscapes(const std::string& text);
+
+// Splits a line into words; a word in double quotes may hold blanks and escapes.
+std::vector<std::string> splitWords(const std::string& line, std::vector<bool>* quoted = nullptr);

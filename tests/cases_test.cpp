@@ -1,0 +1,390 @@
+// Runs the integration cases of tests/cases against the real programs, each in a fresh
+// temporary folder, with no controlling terminal. The programs can be replaced through
+// the environment (CASES_SPLIT, CASES_BUILD: a command, e.g. "wine /path/split.exe"),
+// and CASES_PLATFORM=win32 skips the cases marked posix-only.
+#include "case_file.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string environmentOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream input(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << input.rdbuf();
+    return bytes.str();
+}
+
+void writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream output(path, std::ios::binary);
+    output << bytes;
+}
+
+// Shows bytes as the case files write them.
+std::string visible(const std::string& bytes) {
+    std::string result;
+    for (unsigned char c : bytes) {
+        switch (c) {
+        case '\n': result += "\\n\n"; break;
+        case '\r': result += "\\r"; break;
+        case '\t': result += "\\t"; break;
+        case '\a': result += "\\a"; break;
+        case '\\': result += "\\\\"; break;
+        default:
+            if (c < 0x20 || c >= 0x7F) {
+                static const char digits[] = "0123456789abcdef";
+                result += "\\x";
+                result += digits[c >> 4];
+                result += digits[c & 15];
+            } else {
+                result += static_cast<char>(c);
+            }
+        }
+    }
+    return result;
+}
+
+std::string withCrLf(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+std::string makeTemporaryFolder() {
+    std::string base = environmentOr("TMPDIR", "/tmp");
+    std::string pattern = base + "/cases.XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        return {};
+    }
+    return buffer.data();
+}
+
+void removeTree(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (DIR* folder = opendir(path.c_str())) {
+            while (dirent* entry = readdir(folder)) {
+                std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    removeTree(path + "/" + name);
+                }
+            }
+            closedir(folder);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+// Every path below `root`, relative to it, without following links.
+void listTree(const std::string& root, const std::string& relative, std::set<std::string>& paths) {
+    DIR* folder = opendir((root + "/" + relative).c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    while (dirent* entry = readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        std::string path = relative.empty() ? name : relative + "/" + name;
+        paths.insert(path);
+        struct stat info {};
+        if (lstat((root + "/" + path).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            listTree(root, path, paths);
+        }
+    }
+    closedir(folder);
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string standardOutput;
+    std::string standardError;
+    std::string failure; // why the program could not be run
+};
+
+std::vector<std::string> commandFor(const RunStep& step) {
+    std::string command = step.program == "split"
+                              ? environmentOr("CASES_SPLIT", SPLIT_PROGRAM)
+                              : environmentOr("CASES_BUILD", BUILD_PROGRAM);
+    std::vector<std::string> words = splitWords(command);
+    if (!step.straceArguments.empty()) {
+        std::vector<std::string> traced = {"strace", "-f", "-o", "/dev/null"};
+        traced.insert(traced.end(), step.straceArguments.begin(), step.straceArguments.end());
+        traced.push_back("--");
+        words.insert(words.begin(), traced.begin(), traced.end());
+    }
+    words.insert(words.end(), step.arguments.begin(), step.arguments.end());
+    return words;
+}
+
+// Runs one step in `work`, in a new session (so without a controlling terminal).
+Outcome runStep(const RunStep& step, const std::string& root, const std::string& work) {
+    Outcome outcome;
+    std::vector<std::string> words = commandFor(step);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::string outPath = root + "/stdout";
+    std::string errPath = root + "/stderr";
+    std::string inPath = step.standardInput.empty() ? "/dev/null" : work + "/" + step.standardInput;
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (chdir(work.c_str()) != 0) {
+            _exit(126);
+        }
+        int in = open(inPath.c_str(), O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) {
+            _exit(126);
+        }
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!step.straceArguments.empty()) {
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1); // LeakSanitizer cannot run traced
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0) {
+        outcome.failure = "fork failed";
+        return outcome;
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            outcome.failure = "timed out";
+            return outcome;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status)) {
+        outcome.exitCode = WEXITSTATUS(status);
+    } else {
+        outcome.failure = "ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    outcome.standardOutput = readWholeFile(outPath);
+    outcome.standardError = readWholeFile(errPath);
+    return outcome;
+}
+
+void layFixture(const Fixture& fixture, const std::string& work) {
+    std::string path = work + "/" + fixture.path;
+    switch (fixture.kind) {
+    case Fixture::Kind::File: writeWholeFile(path, fixture.content); break;
+    case Fixture::Kind::Directory: mkdir(path.c_str(), 0755); break;
+    case Fixture::Kind::Symlink: ASSERT_EQ(symlink(fixture.content.c_str(), path.c_str()), 0); break;
+    case Fixture::Kind::Hardlink:
+        ASSERT_EQ(link((work + "/" + fixture.content).c_str(), path.c_str()), 0);
+        break;
+    }
+}
+
+void checkConsole(const char* stream, const ConsoleExpectation& expected, const std::string& actual) {
+    std::string wanted = withCrLf(expected.text);
+    if (expected.regex) {
+        EXPECT_TRUE(std::regex_match(actual, std::regex(wanted)))
+            << stream << " does not match the pattern\n--- pattern\n" << visible(wanted)
+            << "\n--- actual\n" << visible(actual);
+        return;
+    }
+    EXPECT_EQ(wanted, actual) << stream << " differs\n--- expected\n" << visible(wanted)
+                              << "\n--- actual\n" << visible(actual);
+}
+
+std::string expectedContent(const FileExpectation& expectation, const Case& testCase) {
+    std::string content;
+    for (const ContentPart& part : expectation.parts) {
+        if (part.fixture.empty()) {
+            content += part.literal;
+            continue;
+        }
+        auto fixture = std::find_if(testCase.fixtures.begin(), testCase.fixtures.end(),
+                                    [&](const Fixture& f) { return f.path == part.fixture; });
+        if (fixture == testCase.fixtures.end()) {
+            ADD_FAILURE() << "no fixture named " << part.fixture;
+            return content;
+        }
+        auto offset = static_cast<std::size_t>(part.offset);
+        content += part.length < 0
+                       ? fixture->content.substr(offset)
+                       : fixture->content.substr(offset, static_cast<std::size_t>(part.length));
+    }
+    return content;
+}
+
+void checkFiles(const Case& testCase, const std::string& work) {
+    std::set<std::string> accounted;
+    auto account = [&](const std::string& path) {
+        for (std::size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1)) {
+            accounted.insert(path.substr(0, slash));
+        }
+        accounted.insert(path);
+    };
+    for (const Fixture& fixture : testCase.fixtures) {
+        account(fixture.path);
+    }
+    for (const FileExpectation& expectation : testCase.files) {
+        std::string path = work + "/" + expectation.path;
+        struct stat info {};
+        bool exists = lstat(path.c_str(), &info) == 0;
+        if (expectation.missing) {
+            EXPECT_FALSE(exists) << expectation.path << " should not exist";
+            continue;
+        }
+        account(expectation.path);
+        if (!exists) {
+            ADD_FAILURE() << expectation.path << " is missing";
+            continue;
+        }
+        if (expectation.directory) {
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << expectation.path << " should be a folder";
+            continue;
+        }
+        std::string wanted = expectedContent(expectation, testCase);
+        std::string actual = readWholeFile(path);
+        if (wanted.size() > 4096 || actual.size() > 4096) {
+            EXPECT_TRUE(wanted == actual) << expectation.path << " differs: " << actual.size()
+                                          << " bytes, expected " << wanted.size();
+        } else {
+            EXPECT_EQ(wanted, actual) << expectation.path << " differs\n--- expected\n"
+                                      << visible(wanted) << "\n--- actual\n" << visible(actual);
+        }
+    }
+    std::set<std::string> present;
+    listTree(work, "", present);
+    for (const std::string& path : present) {
+        EXPECT_TRUE(accounted.count(path) > 0) << "unexpected file left: " << path;
+    }
+}
+
+bool straceAvailable() {
+    static const bool available = std::system("strace -V >/dev/null 2>&1") == 0;
+    return available;
+}
+
+class CaseTest : public testing::Test {
+  public:
+    explicit CaseTest(Case c) : testCase(std::move(c)) {}
+
+    void TestBody() override {
+        bool onWindows = environmentOr("CASES_PLATFORM", "posix") == "win32";
+        if (onWindows && !testCase.posixOnly.empty()) {
+            GTEST_SKIP() << "POSIX only: " << testCase.posixOnly;
+        }
+        for (const RunStep& step : testCase.steps) {
+            if (!step.straceArguments.empty() && (onWindows || !straceAvailable())) {
+                GTEST_SKIP() << "needs strace to inject the fault";
+            }
+        }
+        std::string root = makeTemporaryFolder();
+        ASSERT_FALSE(root.empty());
+        std::string work = root + "/work";
+        ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+        for (const Fixture& fixture : testCase.fixtures) {
+            layFixture(fixture, work);
+        }
+        int number = 0;
+        for (const RunStep& step : testCase.steps) {
+            SCOPED_TRACE(testCase.origin + ", run " + std::to_string(++number) + " (" +
+                         step.program + ")");
+            Outcome outcome = runStep(step, root, work);
+            ASSERT_TRUE(outcome.failure.empty()) << outcome.failure;
+            EXPECT_EQ(step.exitCode, outcome.exitCode) << "exit code";
+            checkConsole("standard output", step.standardOutput, outcome.standardOutput);
+            checkConsole("standard error", step.standardError, outcome.standardError);
+        }
+        SCOPED_TRACE(testCase.origin);
+        checkFiles(testCase, work);
+        if (!HasFailure() || std::getenv("CASES_KEEP") == nullptr) {
+            removeTree(root);
+        } else {
+            std::cerr << "kept " << root << "\n";
+        }
+    }
+
+  private:
+    Case testCase;
+};
+
+void registerCases(const std::string& folder) {
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        throw std::runtime_error("no case folder " + folder);
+    }
+    std::vector<std::string> files;
+    while (dirent* entry = readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name.size() > 6 && name.substr(name.size() - 6) == ".cases") {
+            files.push_back(name);
+        }
+    }
+    closedir(directory);
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        std::string suite = file.substr(0, file.size() - 6);
+        for (Case& each : readCaseFile(folder + "/" + file, suite)) {
+            std::string suiteName = "cases_" + suite;
+            std::string name = each.name;
+            testing::RegisterTest(suiteName.c_str(), name.c_str(), nullptr, nullptr,
+                                  __FILE__, __LINE__,
+                                  [each]() -> testing::Test* { return new CaseTest(each); });
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    try {
+        registerCases(environmentOr("CASES_DIR", CASES_DIR));
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}
