@@ -139,7 +139,10 @@ struct Parser {
         if (words.size() < 2) {
             fail(verb + " needs a path");
         }
-        fixture.path = words[1];
+        fixture.path = quoted[1] ? decodeEscapes(words[1]) : words[1];
+        if (fixture.path[0] == '/') {
+            fail("fixture paths are relative to the work folder");
+        }
         if (verb == "dir") {
             fixture.kind = Fixture::Kind::Directory;
         } else if (verb == "symlink" || verb == "hardlink") {
@@ -164,7 +167,7 @@ struct Parser {
         if (words.size() < 2) {
             fail(verb + " needs a path");
         }
-        expectation.path = words[1];
+        expectation.path = quoted[1] ? decodeEscapes(words[1]) : words[1];
         if (verb == "missing") {
             expectation.missing = true;
         } else if (verb == "unchanged") {
@@ -215,6 +218,17 @@ struct Parser {
             for (std::size_t i = 2; i < words.size(); ++i) {
                 step.arguments.push_back(quoted[i] ? decodeEscapes(words[i]) : words[i]);
             }
+            current->steps.push_back(step);
+        } else if (verb == "run-line") {
+            // The first line of a file as a command, its first word standing for build.
+            RunStep step = pending;
+            pending = RunStep{};
+            step.program = "build";
+            step.lineFile = words.at(1);
+            current->steps.push_back(step);
+        } else if (verb == "remove") {
+            RunStep step;
+            step.removePath = words.at(1);
             current->steps.push_back(step);
         } else if (verb == "exit") {
             lastStep().exitCode = std::stoi(words.at(1));

@@ -31,6 +31,8 @@ struct RunStep {
     std::vector<std::string> arguments;
     std::vector<std::string> straceArguments; // run under strace with these, if any
     std::string standardInput;                // a path in the work folder, or /dev/null
+    std::string lineFile;   // run-line: the arguments are the first line of this file
+    std::string removePath; // not a run: removes this path from the work folder
     int exitCode = 0;
     ConsoleExpectation standardOutput;
     ConsoleExpectation standardError;

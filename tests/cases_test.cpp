@@ -137,14 +137,21 @@ struct Outcome {
     std::string failure; // why the program could not be run
 };
 
-std::vector<std::string> commandFor(const RunStep& step) {
+std::vector<std::string> commandFor(const RunStep& step, const std::string& work) {
     std::string command = step.program == "split"
                               ? environmentOr("CASES_SPLIT", SPLIT_PROGRAM)
                               : environmentOr("CASES_BUILD", BUILD_PROGRAM);
     std::vector<std::string> words = splitWords(command);
     if (!step.straceArguments.empty()) {
         std::vector<std::string> traced = {"strace", "-f", "-o", "/dev/null"};
-        traced.insert(traced.end(), step.straceArguments.begin(), step.straceArguments.end());
+        for (std::string argument : step.straceArguments) {
+            // @work@ stands for the work folder, so strace is given absolute paths.
+            for (std::size_t at = argument.find("@work@"); at != std::string::npos;
+                 at = argument.find("@work@")) {
+                argument.replace(at, 6, work);
+            }
+            traced.push_back(argument);
+        }
         traced.push_back("--");
         words.insert(words.begin(), traced.begin(), traced.end());
     }
@@ -153,9 +160,19 @@ std::vector<std::string> commandFor(const RunStep& step) {
 }
 
 // Runs one step in `work`, in a new session (so without a controlling terminal).
-Outcome runStep(const RunStep& step, const std::string& root, const std::string& work) {
+Outcome runStep(RunStep step, const std::string& root, const std::string& work) {
     Outcome outcome;
-    std::vector<std::string> words = commandFor(step);
+    if (!step.lineFile.empty()) {
+        std::string line = readWholeFile(work + "/" + step.lineFile);
+        line = line.substr(0, line.find_first_of("\r\n"));
+        std::vector<std::string> words = splitWords(line);
+        if (words.empty() || words[0] != "BUILD") {
+            outcome.failure = "the first line of " + step.lineFile + " is no BUILD command";
+            return outcome;
+        }
+        step.arguments.assign(words.begin() + 1, words.end());
+    }
+    std::vector<std::string> words = commandFor(step, work);
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -329,6 +346,10 @@ class CaseTest : public testing::Test {
         }
         int number = 0;
         for (const RunStep& step : testCase.steps) {
+            if (!step.removePath.empty()) {
+                removeTree(work + "/" + step.removePath);
+                continue;
+            }
             SCOPED_TRACE(testCase.origin + ", run " + std::to_string(++number) + " (" +
                          step.program + ")");
             Outcome outcome = runStep(step, root, work);
