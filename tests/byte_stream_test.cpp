@@ -1,1 +1,115 @@
+#include "byte_stream.h"
+
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::string pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+TEST(ByteStream, CopyOverBufferBoundaries) {
+    TempFolder folder;
+    const std::string source = pattern(100003);
+    std::string path = folder.file("in", source);
+    struct Row {
+        std::size_t inSize;
+        std::size_t outSize;
+        std::uint64_t count;
+    };
+    const Row rows[] = {{512, 512, 100003}, {25000, 25000, 100003}, {28000, 512, 99999},
+                        {512, 28000, 1},    {1000, 999, 0}};
+    for (const Row& row : rows) {
+        std::vector<unsigned char> inBuffer(row.inSize);
+        std::vector<unsigned char> outBuffer(row.outSize);
+        ByteStream* in = openForReading(path.c_str());
+        ByteStream* out = openForWriting((folder.path() + "/out").c_str());
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        ASSERT_TRUE(setStreamBuffer(in, inBuffer.data(), inBuffer.size()));
+        ASSERT_TRUE(setStreamBuffer(out, outBuffer.data(), outBuffer.size()));
+        EXPECT_EQ(copyBytes(in, out, row.count), CopyOutcome::Ok);
+        // The rest of the input is still there to read.
+        int next = readByte(in);
+        EXPECT_EQ(next, row.count < source.size()
+                            ? static_cast<unsigned char>(source[row.count])
+                            : -1);
+        EXPECT_TRUE(closeStream(in));
+        EXPECT_TRUE(closeStream(out));
+        EXPECT_EQ(folder.read("out"), source.substr(0, row.count)) << row.inSize;
+    }
+}
+
+TEST(ByteStream, InputEndingEarlyIsAReadErrorAfterTheBytesThatWereThere) {
+    TempFolder folder;
+    std::string path = folder.file("in", "abcde");
+    ByteStream* in = openForReading(path.c_str());
+    ByteStream* out = openForWriting((folder.path() + "/out").c_str());
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(copyBytes(in, out, 9), CopyOutcome::ReadError);
+    EXPECT_FALSE(in->error); // the end, not a failure
+    EXPECT_TRUE(closeStream(in));
+    EXPECT_TRUE(closeStream(out));
+    EXPECT_EQ(folder.read("out"), "abcde");
+}
+
+TEST(ByteStream, WriteFailureShowsAtTheFlushAndAtClose) {
+    std::vector<unsigned char> buffer(512);
+    ByteStream* full = openForWriting("/dev/full");
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(setStreamBuffer(full, buffer.data(), buffer.size()));
+    for (int i = 0; i < 512; ++i) {
+        ASSERT_TRUE(writeByte(full, 'x')); // still in the buffer
+    }
+    EXPECT_FALSE(writeByte(full, 'y'));
+    EXPECT_TRUE(full->error);
+    EXPECT_FALSE(closeStream(full));
+
+    ByteStream* small = openForWriting("/dev/full");
+    ASSERT_NE(small, nullptr);
+    EXPECT_TRUE(writeByte(small, 'z'));
+    EXPECT_FALSE(closeStream(small)); // the last byte does not fit
+}
+
+TEST(ByteStream, TextLineFeedsBecomeCrLf) {
+    TempFolder folder;
+    ByteStream* out = openForWriting((folder.path() + "/t").c_str());
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(writeText(out, "a\nb\r\n\n"));
+    EXPECT_TRUE(closeStream(out));
+    EXPECT_EQ(folder.read("t"), "a\r\nb\r\r\n\r\n");
+}
+
+TEST(ByteStream, DirectoriesAndMissingFilesCannotBeOpened) {
+    TempFolder folder;
+    EXPECT_EQ(openForReading(folder.path().c_str()), nullptr);
+    EXPECT_EQ(openForReading((folder.path() + "/missing").c_str()), nullptr);
+    EXPECT_EQ(openForWriting(folder.path().c_str()), nullptr);
+}
+
+TEST(ByteStream, BufferCannotChangeOnceBytesMoved) {
+    TempFolder folder;
+    std::string path = folder.file("in", "abc");
+    std::vector<unsigned char> buffer(512);
+    ByteStream* in = openForReading(path.c_str());
+    ASSERT_NE(in, nullptr);
+    EXPECT_FALSE(setStreamBuffer(in, nullptr, 512));
+    EXPECT_FALSE(setStreamBuffer(in, buffer.data(), 0));
+    EXPECT_EQ(readByte(in), 'a');
+    EXPECT_FALSE(setStreamBuffer(in, buffer.data(), buffer.size()));
+    EXPECT_EQ(readByte(in), 'b');
+    EXPECT_EQ(readByte(in), 'c');
+    EXPECT_EQ(readByte(in), -1);
+    EXPECT_TRUE(closeStream(in));
+}
+
+} // namespace

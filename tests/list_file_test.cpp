@@ -1,1 +1,81 @@
+#include "list_file.h"
+
+#include "piece_list.h"
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Row {
+    const char* what;
+    std::string content;
+    ListReadStatus status;
+    std::vector<std::string> names;
+};
+
+TEST(ListFile, SectionsMarkersAndLineEnds) {
+    const std::string line127(127, 'x');
+    const std::string line130(130, 'y');
+    const Row rows[] = {
+        {"lf", "intro\n@split\na\nb\n@fine\nafter\n", ListReadStatus::Ok, {"a", "b"}},
+        {"crlf", "intro\r\n@split\r\na\r\nb\r\n@fine\r\n", ListReadStatus::Ok, {"a", "b"}},
+        {"markers in any case, rest of line ignored", "@SPLIT x\na\n@Fine y\n",
+         ListReadStatus::Ok, {"a"}},
+        {"no final line feed", "@split\na\n@fine", ListReadStatus::Ok, {"a"}},
+        {"lone cr is a byte", "@split\na\rb\nc\r\r\n@fine\n", ListReadStatus::Ok,
+         {"a\rb", "c\r"}},
+        {"empty lines and blanks kept", "@split\n\n a \n@fine\n", ListReadStatus::Ok,
+         {"", " a "}},
+        {"blank before a marker", " @split\n@split\n @fine\n@fine\n", ListReadStatus::Ok,
+         {" @fine"}},
+        {"end before start is ignored", "@fine\n@split\na\n@fine\n", ListReadStatus::Ok, {"a"}},
+        {"second start is skipped", "@split\na\n@split\nb\n@fine\n", ListReadStatus::Ok,
+         {"a", "b"}},
+        {"@finestra ends it", "@split\na\n@finestra\nb\n", ListReadStatus::Ok, {"a"}},
+        {"nul ends the text", std::string("@split\nab\0cd\n@fine\n", 18), ListReadStatus::Ok,
+         {"ab"}},
+        {"line of 127 bytes", "@split\n" + line127 + "\n@fine\n", ListReadStatus::Ok,
+         {line127, ""}},
+        {"line of 130 bytes", "@split\n" + line130 + "\n@fine\n", ListReadStatus::Ok,
+         {std::string(127, 'y'), "yyy"}},
+        {"crlf counts as one byte", "@split\n" + std::string(126, 'z') + "\r\n@fine\n",
+         ListReadStatus::Ok, {std::string(126, 'z')}},
+        {"ctrl-z ends the file", "@split\na\x1a\n@fine\n", ListReadStatus::NoEndMarker, {"a"}},
+        {"ctrl-z after a cr", "@split\na\r\x1a@fine\n", ListReadStatus::NoEndMarker, {"a\r"}},
+        {"empty file", "", ListReadStatus::NoStartMarker, {}},
+        {"no start line", "a\nb\n@fine\n", ListReadStatus::NoStartMarker, {}},
+        {"no end line", "@split\na\nb\n", ListReadStatus::NoEndMarker, {"a", "b"}},
+    };
+    TempFolder folder;
+    for (const Row& row : rows) {
+        releasePieceList();
+        std::string path = folder.file("list", row.content);
+        EXPECT_EQ(readListFile(path), row.status) << row.what;
+        EXPECT_EQ(pieceList.names, row.names) << row.what;
+    }
+}
+
+TEST(ListFile, UnreadablePaths) {
+    TempFolder folder;
+    releasePieceList();
+    EXPECT_EQ(readListFile(""), ListReadStatus::NotFound);
+    EXPECT_EQ(readListFile(folder.path() + "/missing"), ListReadStatus::NotFound);
+    EXPECT_EQ(readListFile(folder.path()), ListReadStatus::NotFound);
+    EXPECT_EQ(readListFile("/proc/self/mem"), ListReadStatus::ReadError);
+    EXPECT_TRUE(pieceList.names.empty());
+}
+
+TEST(ListFile, NamesAreAddedAfterThoseAlreadyThere) {
+    TempFolder folder;
+    releasePieceList();
+    ASSERT_TRUE(appendPieceName("before"));
+    std::string path = folder.file("list", "@split\nx\n@fine\n");
+    EXPECT_EQ(readListFile(path), ListReadStatus::Ok);
+    EXPECT_EQ(pieceList.names, (std::vector<std::string>{"before", "x"}));
+    releasePieceList();
+}
+
+} // namespace
