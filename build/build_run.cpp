@@ -73,7 +73,8 @@ void openDestination(const char* destination) {
     if (outputStream == nullptr) {
         fatalExit("errore: destfile non accessibile... (E4)", ExitCode::CannotCreate);
     }
-    if (!setStreamBuffer(outputStream, firstBuffer, static_cast<std::size_t>(settings.halfBuffer))) {
+    if (!setStreamBuffer(outputStream, firstBuffer,
+                         static_cast<std::size_t>(settings.halfBuffer))) {
         fatalExit("errore nel settaggio del buffer di scrittura... (E5)", ExitCode::OutOfMemory);
     }
 }
@@ -90,7 +91,8 @@ void joinPiece(const char* name) {
     if (inputStream == nullptr) {
         fatalExit("errore: file non trovato! (E7)", ExitCode::NotFound);
     }
-    if (!setStreamBuffer(inputStream, secondBuffer, static_cast<std::size_t>(settings.halfBuffer))) {
+    if (!setStreamBuffer(inputStream, secondBuffer,
+                         static_cast<std::size_t>(settings.halfBuffer))) {
         fatalExit("errore nel settaggio del buffer di lettura... (E8)", ExitCode::OutOfMemory);
     }
     switch (copyBytes(inputStream, outputStream, size)) {

@@ -24,13 +24,17 @@ ByteStream* newStream(FileHandle file, bool writing) {
 
 } // namespace
 
-ByteStream* openForReading(const char* path) { return newStream(openFileForReading(path), false); }
+ByteStream* openForReading(const char* path) {
+    return newStream(openFileForReading(path), false);
+}
 
-ByteStream* openForWriting(const char* path) { return newStream(openFileForWriting(path), true); }
+ByteStream* openForWriting(const char* path) {
+    return newStream(openFileForWriting(path), true);
+}
 
 bool setStreamBuffer(ByteStream* stream, unsigned char* buffer, std::size_t size) {
-    if (buffer == nullptr || size == 0 || stream->start != 0 || stream->end != 0 ||
-        stream->atEnd || stream->error) {
+    if (buffer == nullptr || size == 0 || stream->start != 0 || stream->end != 0 || stream->atEnd ||
+        stream->error) {
         return false;
     }
     stream->buffer = buffer;
@@ -87,15 +91,10 @@ bool writeByte(ByteStream* stream, unsigned char byte) {
 }
 
 bool writeText(ByteStream* stream, const std::string& text) {
-    for (char c : text) {
-        if (c == '\n' && !writeByte(stream, '\r')) {
-            return false;
-        }
-        if (!writeByte(stream, static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), [stream](char c) {
+        return (c != '\n' || writeByte(stream, '\r')) &&
+               writeByte(stream, static_cast<unsigned char>(c));
+    });
 }
 
 bool closeStream(ByteStream* stream) {

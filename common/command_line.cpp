@@ -13,7 +13,9 @@ const char* destinationName = nullptr;
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 bool equalsIgnoringCase(const char* text, const char* option) {
     for (; *text != '\0' && *option != '\0'; ++text, ++option) {
@@ -105,25 +107,26 @@ void takeOption(const char* argument, Program program, void (*showHelp)()) {
 }
 
 struct ListOutcomeMessage {
-    ListReadStatus status;
     const char* split;
     const char* build;
+    ListReadStatus status;
     ExitCode code;
 };
 
 const ListOutcomeMessage listOutcomeMessages[] = {
-    {ListReadStatus::ReadError, "errore di lettura. (E22)", "errore di lettura. (E17)",
+    {"errore di lettura. (E22)", "errore di lettura. (E17)", ListReadStatus::ReadError,
      ExitCode::ReadError},
-    {ListReadStatus::NotFound, "file non trovato! (E18)", "file non trovato! (E13)",
+    {"file non trovato! (E18)", "file non trovato! (E13)", ListReadStatus::NotFound,
      ExitCode::NotFound},
-    {ListReadStatus::OutOfMemory, "\nerrore: memoria stack insufficiente... (E19)",
-     "\nerrore: memoria stack insufficiente... (E14)", ExitCode::OutOfMemory},
-    {ListReadStatus::NoStartMarker, "formato non ricosciuto. (E20)",
-     "formato non ricosciuto. (E15)", ExitCode::NoStartMarker},
-    {ListReadStatus::NoEndMarker, "file danneggiato. (E21)", "file danneggiato. (E16)",
+    {"\nerrore: memoria stack insufficiente... (E19)",
+     "\nerrore: memoria stack insufficiente... (E14)", ListReadStatus::OutOfMemory,
+     ExitCode::OutOfMemory},
+    {"formato non ricosciuto. (E20)", "formato non ricosciuto. (E15)",
+     ListReadStatus::NoStartMarker, ExitCode::NoStartMarker},
+    {"file danneggiato. (E21)", "file danneggiato. (E16)", ListReadStatus::NoEndMarker,
      ExitCode::NoEndMarker},
     // A usable list that names fewer than two pieces.
-    {ListReadStatus::Ok, "\nerrore: minimo due files! (E23)", "\nerrore: minimo due files! (E18)",
+    {"\nerrore: minimo due files! (E23)", "\nerrore: minimo due files! (E18)", ListReadStatus::Ok,
      ExitCode::BadCommandLine},
 };
 

@@ -18,7 +18,7 @@ constexpr int escape = 0x1B;
 // How long the rest of an escape sequence may take to arrive after its escape byte.
 constexpr int sequenceWaitMs = 40;
 
-int terminal = -2; // -2: not opened yet; -1: no controlling terminal
+int terminal = -2;         // -2: not opened yet; -1: no controlling terminal
 int heldBackCode = noCode; // the scan code of an extended key, for the next read
 int pendingByte = noCode;  // a byte read past a lone escape, for the next read
 
@@ -105,38 +105,72 @@ int readTerminalByte() {
 }
 
 // The next byte of an escape sequence, if it comes soon.
-int sequenceByte() { return inputWaiting(sequenceWaitMs) ? readTerminalByte() : noCode; }
+int sequenceByte() {
+    return inputWaiting(sequenceWaitMs) ? readTerminalByte() : noCode;
+}
 
 // Scan codes of the console for the keys that terminals send as sequences.
 int scanCodeForFinal(int final) {
     switch (final) {
-    case 'A': return 0x48; // up
-    case 'B': return 0x50; // down
-    case 'C': return 0x4D; // right
-    case 'D': return 0x4B; // left
-    case 'H': return 0x47; // home
-    case 'F': return 0x4F; // end
-    case 'P': return 0x3B; // F1
-    case 'Q': return 0x3C; // F2
-    case 'R': return 0x3D; // F3
-    case 'S': return 0x3E; // F4
-    default: return 0;
+    case 'A':
+        return 0x48; // up
+    case 'B':
+        return 0x50; // down
+    case 'C':
+        return 0x4D; // right
+    case 'D':
+        return 0x4B; // left
+    case 'H':
+        return 0x47; // home
+    case 'F':
+        return 0x4F; // end
+    case 'P':
+        return 0x3B; // F1
+    case 'Q':
+        return 0x3C; // F2
+    case 'R':
+        return 0x3D; // F3
+    case 'S':
+        return 0x3E; // F4
+    default:
+        return 0;
     }
 }
 
 int scanCodeForNumber(int number) {
     switch (number) {
-    case 1: case 7: return 0x47;   // home
-    case 2: return 0x52;           // insert
-    case 3: return 0x53;           // delete
-    case 4: case 8: return 0x4F;   // end
-    case 5: return 0x49;           // page up
-    case 6: return 0x51;           // page down
-    case 11: case 12: case 13: case 14: case 15: return 0x3B + (number - 11); // F1-F5
-    case 17: case 18: case 19: case 20: case 21: return 0x40 + (number - 17); // F6-F10
-    case 23: return 0x85;          // F11
-    case 24: return 0x86;          // F12
-    default: return 0;
+    case 1:
+    case 7:
+        return 0x47; // home
+    case 2:
+        return 0x52; // insert
+    case 3:
+        return 0x53; // delete
+    case 4:
+    case 8:
+        return 0x4F; // end
+    case 5:
+        return 0x49; // page up
+    case 6:
+        return 0x51; // page down
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return 0x3B + (number - 11); // F1-F5
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return 0x40 + (number - 17); // F6-F10
+    case 23:
+        return 0x85; // F11
+    case 24:
+        return 0x86; // F12
+    default:
+        return 0;
     }
 }
 
@@ -190,7 +224,7 @@ int readRawKey(bool echo) {
         }
     }
     if (code != noCode && echo) {
-        unsigned char byte = static_cast<unsigned char>(code);
+        auto byte = static_cast<unsigned char>(code);
         while (write(terminal, &byte, 1) < 0 && errno == EINTR) {
         }
     }

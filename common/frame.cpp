@@ -50,7 +50,9 @@ std::int64_t startUp(const char* versionRecord, std::uint32_t checksum) {
     return startTime;
 }
 
-const char* banner() { return currentBanner; }
+const char* banner() {
+    return currentBanner;
+}
 
 void fatalExit(const char* message, ExitCode code) {
     if (message != nullptr && !settings.quiet) {
@@ -77,11 +79,20 @@ PromptAnswer askContinue() {
             return PromptAnswer::Terminate;
         }
         switch (key & 0xFF) {
-        case 'S': case 's': return PromptAnswer::Yes;
-        case 'T': case 't': return PromptAnswer::All;
-        case 'E': case 'e': return PromptAnswer::Terminate;
-        case 'N': case 'n': return PromptAnswer::No;
-        default: break;
+        case 'S':
+        case 's':
+            return PromptAnswer::Yes;
+        case 'T':
+        case 't':
+            return PromptAnswer::All;
+        case 'E':
+        case 'e':
+            return PromptAnswer::Terminate;
+        case 'N':
+        case 'n':
+            return PromptAnswer::No;
+        default:
+            break;
         }
     }
 }

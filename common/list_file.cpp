@@ -115,9 +115,12 @@ ListReadStatus readListFile(const std::string& path) {
         }
     }
     switch (section) {
-    case Section::Before: return finish(stream, ListReadStatus::NoStartMarker);
-    case Section::Inside: return finish(stream, ListReadStatus::NoEndMarker);
-    case Section::Ended: break;
+    case Section::Before:
+        return finish(stream, ListReadStatus::NoStartMarker);
+    case Section::Inside:
+        return finish(stream, ListReadStatus::NoEndMarker);
+    case Section::Ended:
+        break;
     }
     return finish(stream, ListReadStatus::Ok);
 }

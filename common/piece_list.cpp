@@ -31,7 +31,9 @@ const char* pieceNameAt(std::int64_t n) {
     return names[static_cast<std::size_t>(n - 1)].c_str();
 }
 
-std::int64_t pieceCount() { return static_cast<std::int64_t>(pieceList.names.size()); }
+std::int64_t pieceCount() {
+    return static_cast<std::int64_t>(pieceList.names.size());
+}
 
 void releasePieceList() {
     pieceList.names.clear();

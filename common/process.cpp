@@ -12,6 +12,10 @@ void registerAtExit(void (*routine)()) {
     std::atexit(routine);
 }
 
-void endProcess(int exitCode) { std::exit(exitCode); }
+void endProcess(int exitCode) {
+    std::exit(exitCode);
+}
 
-std::int64_t clockSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t clockSeconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}

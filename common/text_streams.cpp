@@ -76,9 +76,13 @@ void errPrintf(const char* format, ...) {
     emitToError(text);
 }
 
-void outText(const char* text) { emitToOutput(text); }
+void outText(const char* text) {
+    emitToOutput(text);
+}
 
-void errText(const char* text) { emitToError(text); }
+void errText(const char* text) {
+    emitToError(text);
+}
 
 void flushStandardOutput() {
     if (!pendingOutput.empty()) {

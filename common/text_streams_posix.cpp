@@ -17,4 +17,6 @@ void writeStandardHandle(int handle, const char* bytes, std::size_t count) {
     }
 }
 
-bool standardHandleIsTerminal(int handle) { return isatty(handle) == 1; }
+bool standardHandleIsTerminal(int handle) {
+    return isatty(handle) == 1;
+}

@@ -38,7 +38,9 @@ bool coincidesWithData(const std::string& path, const char* source, std::int64_t
     return coincidesWithPiece(path.c_str(), pieces);
 }
 
-void failToWrite() { fatalExit("errore di scrittura... (E16)\n", ExitCode::WriteError); }
+void failToWrite() {
+    fatalExit("errore di scrittura... (E16)\n", ExitCode::WriteError);
+}
 
 } // namespace
 

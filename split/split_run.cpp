@@ -88,7 +88,8 @@ void createPiece(const char* name, bool first) {
                         : "errore: file non accessibile... (E11)",
                   ExitCode::CannotCreate);
     }
-    if (!setStreamBuffer(outputStream, secondBuffer, static_cast<std::size_t>(settings.halfBuffer))) {
+    if (!setStreamBuffer(outputStream, secondBuffer,
+                         static_cast<std::size_t>(settings.halfBuffer))) {
         fatalExit(first ? "settaggio del buffer di scrittura fallito! (E9)"
                         : "settaggio del buffer di scrittura fallito! (E12)",
                   ExitCode::OutOfMemory);

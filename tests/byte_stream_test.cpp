@@ -25,8 +25,11 @@ TEST(ByteStream, CopyOverBufferBoundaries) {
         std::size_t outSize;
         std::uint64_t count;
     };
-    const Row rows[] = {{512, 512, 100003}, {25000, 25000, 100003}, {28000, 512, 99999},
-                        {512, 28000, 1},    {1000, 999, 0}};
+    const Row rows[] = {{512, 512, 100003},
+                        {25000, 25000, 100003},
+                        {28000, 512, 99999},
+                        {512, 28000, 1},
+                        {1000, 999, 0}};
     for (const Row& row : rows) {
         std::vector<unsigned char> inBuffer(row.inSize);
         std::vector<unsigned char> outBuffer(row.outSize);
@@ -39,9 +42,8 @@ TEST(ByteStream, CopyOverBufferBoundaries) {
         EXPECT_EQ(copyBytes(in, out, row.count), CopyOutcome::Ok);
         // The rest of the input is still there to read.
         int next = readByte(in);
-        EXPECT_EQ(next, row.count < source.size()
-                            ? static_cast<unsigned char>(source[row.count])
-                            : -1);
+        EXPECT_EQ(next,
+                  row.count < source.size() ? static_cast<unsigned char>(source[row.count]) : -1);
         EXPECT_TRUE(closeStream(in));
         EXPECT_TRUE(closeStream(out));
         EXPECT_EQ(folder.read("out"), source.substr(0, row.count)) << row.inSize;

@@ -122,7 +122,7 @@ struct Parser {
             fail("case needs one name");
         }
         for (char c : words[1]) {
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
+            if (!(std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_')) {
                 fail("a case name holds letters, digits and underscores only");
             }
         }
@@ -255,11 +255,21 @@ std::string decodeEscapes(const std::string& text) {
         }
         char c = text[++i];
         switch (c) {
-        case 'n': result += '\n'; break;
-        case 'r': result += '\r'; break;
-        case 't': result += '\t'; break;
-        case 'a': result += '\a'; break;
-        case '0': result += '\0'; break;
+        case 'n':
+            result += '\n';
+            break;
+        case 'r':
+            result += '\r';
+            break;
+        case 't':
+            result += '\t';
+            break;
+        case 'a':
+            result += '\a';
+            break;
+        case '0':
+            result += '\0';
+            break;
         case 'x':
             if (i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
                 result += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
@@ -268,7 +278,9 @@ std::string decodeEscapes(const std::string& text) {
                 throw std::invalid_argument("bad \\x escape in " + text);
             }
             break;
-        default: result += c; break; // \\ and \" and any other
+        default:
+            result += c;
+            break; // \\ and \" and any other
         }
     }
     return result;

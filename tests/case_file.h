@@ -1,5 +1,28 @@
 // Integration cases kept as data: each case lays out fixture files, runs the programs
 // and states the exact bytes expected on standard output, standard error and disk.
+//
+// A case file (tests/cases/NAME.cases) holds cases, one directive a line:
+//
+//   case NAME                   letters, digits and underscores
+//   posix-only "why"            skipped where the programs are not POSIX ones
+//   file PATH "bytes"           a fixture file; also: file PATH random SIZE
+//   dir PATH | symlink PATH TARGET | hardlink PATH TARGET
+//   stdin PATH                  standard input of the next run (else /dev/null)
+//   strace ARGS...              the next run goes under strace (@work@: the folder)
+//   run split|build ARGS...     runs a program in the work folder
+//   run-line FILE               runs the first line of FILE, BUILD meaning build
+//   remove PATH                 removes a path between runs
+//   exit N                      the last run's exit code (default 0)
+//   stdout "text" | stdout      the last run's standard output, exactly; without a
+//   stderr ...                  text, the block of lines that follows: "| text" is a
+//                               line, "~ regex" a line matched as a pattern. Absent
+//                               means empty. Each line end is expected as CR LF.
+//   expect PATH = PARTS...      file content: "bytes", FIXTURE, FIXTURE[OFF:LEN]
+//   expect PATH dir | unchanged PATH | missing PATH
+//   end
+//
+// Quoted texts know \n \r \t \a \\ \" \0 and \xHH. Fixtures hold their content as it was
+// before the runs. Every path left in the work folder must be a fixture or expected.
 #pragma once
 
 #include <string>
@@ -48,7 +71,7 @@ struct FileExpectation {
 struct Case {
     std::string suite;
     std::string name;
-    std::string origin; // file:line, for messages
+    std::string origin;    // file:line, for messages
     std::string posixOnly; // why the case cannot run elsewhere; empty: runs everywhere
     std::vector<Fixture> fixtures;
     std::vector<RunStep> steps;

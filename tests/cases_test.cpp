@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,11 +47,21 @@ std::string visible(const std::string& bytes) {
     std::string result;
     for (unsigned char c : bytes) {
         switch (c) {
-        case '\n': result += "\\n\n"; break;
-        case '\r': result += "\\r"; break;
-        case '\t': result += "\\t"; break;
-        case '\a': result += "\\a"; break;
-        case '\\': result += "\\\\"; break;
+        case '\n':
+            result += "\\n\n";
+            break;
+        case '\r':
+            result += "\\r";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        case '\a':
+            result += "\\a";
+            break;
+        case '\\':
+            result += "\\\\";
+            break;
         default:
             if (c < 0x20 || c >= 0x7F) {
                 static const char digits[] = "0123456789abcdef";
@@ -138,9 +148,8 @@ struct Outcome {
 };
 
 std::vector<std::string> commandFor(const RunStep& step, const std::string& work) {
-    std::string command = step.program == "split"
-                              ? environmentOr("CASES_SPLIT", SPLIT_PROGRAM)
-                              : environmentOr("CASES_BUILD", BUILD_PROGRAM);
+    std::string command = step.program == "split" ? environmentOr("CASES_SPLIT", SPLIT_PROGRAM)
+                                                  : environmentOr("CASES_BUILD", BUILD_PROGRAM);
     std::vector<std::string> words = splitWords(command);
     if (!step.straceArguments.empty()) {
         std::vector<std::string> traced = {"strace", "-f", "-o", "/dev/null"};
@@ -152,7 +161,7 @@ std::vector<std::string> commandFor(const RunStep& step, const std::string& work
             }
             traced.push_back(argument);
         }
-        traced.push_back("--");
+        traced.emplace_back("--");
         words.insert(words.begin(), traced.begin(), traced.end());
     }
     words.insert(words.end(), step.arguments.begin(), step.arguments.end());
@@ -230,25 +239,34 @@ Outcome runStep(RunStep step, const std::string& root, const std::string& work) 
 void layFixture(const Fixture& fixture, const std::string& work) {
     std::string path = work + "/" + fixture.path;
     switch (fixture.kind) {
-    case Fixture::Kind::File: writeWholeFile(path, fixture.content); break;
-    case Fixture::Kind::Directory: mkdir(path.c_str(), 0755); break;
-    case Fixture::Kind::Symlink: ASSERT_EQ(symlink(fixture.content.c_str(), path.c_str()), 0); break;
+    case Fixture::Kind::File:
+        writeWholeFile(path, fixture.content);
+        break;
+    case Fixture::Kind::Directory:
+        mkdir(path.c_str(), 0755);
+        break;
+    case Fixture::Kind::Symlink:
+        ASSERT_EQ(symlink(fixture.content.c_str(), path.c_str()), 0);
+        break;
     case Fixture::Kind::Hardlink:
         ASSERT_EQ(link((work + "/" + fixture.content).c_str(), path.c_str()), 0);
         break;
     }
 }
 
-void checkConsole(const char* stream, const ConsoleExpectation& expected, const std::string& actual) {
+void checkConsole(const char* stream, const ConsoleExpectation& expected,
+                  const std::string& actual) {
     std::string wanted = withCrLf(expected.text);
     if (expected.regex) {
         EXPECT_TRUE(std::regex_match(actual, std::regex(wanted)))
-            << stream << " does not match the pattern\n--- pattern\n" << visible(wanted)
-            << "\n--- actual\n" << visible(actual);
+            << stream << " does not match the pattern\n--- pattern\n"
+            << visible(wanted) << "\n--- actual\n"
+            << visible(actual);
         return;
     }
-    EXPECT_EQ(wanted, actual) << stream << " differs\n--- expected\n" << visible(wanted)
-                              << "\n--- actual\n" << visible(actual);
+    EXPECT_EQ(wanted, actual) << stream << " differs\n--- expected\n"
+                              << visible(wanted) << "\n--- actual\n"
+                              << visible(actual);
 }
 
 std::string expectedContent(const FileExpectation& expectation, const Case& testCase) {
@@ -308,13 +326,14 @@ void checkFiles(const Case& testCase, const std::string& work) {
                                           << " bytes, expected " << wanted.size();
         } else {
             EXPECT_EQ(wanted, actual) << expectation.path << " differs\n--- expected\n"
-                                      << visible(wanted) << "\n--- actual\n" << visible(actual);
+                                      << visible(wanted) << "\n--- actual\n"
+                                      << visible(actual);
         }
     }
     std::set<std::string> present;
     listTree(work, "", present);
     for (const std::string& path : present) {
-        EXPECT_TRUE(accounted.count(path) > 0) << "unexpected file left: " << path;
+        EXPECT_TRUE(accounted.contains(path)) << "unexpected file left: " << path;
     }
 }
 
@@ -390,8 +409,8 @@ void registerCases(const std::string& folder) {
         for (Case& each : readCaseFile(folder + "/" + file, suite)) {
             std::string suiteName = "cases_" + suite;
             std::string name = each.name;
-            testing::RegisterTest(suiteName.c_str(), name.c_str(), nullptr, nullptr,
-                                  __FILE__, __LINE__,
+            testing::RegisterTest(suiteName.c_str(), name.c_str(), nullptr, nullptr, __FILE__,
+                                  __LINE__,
                                   [each]() -> testing::Test* { return new CaseTest(each); });
         }
     }

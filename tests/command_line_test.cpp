@@ -10,7 +10,9 @@
 
 namespace {
 
-void neverCalled() { FAIL() << "help shown"; }
+void neverCalled() {
+    FAIL() << "help shown";
+}
 
 // Runs the option loop over `words`, as if typed after the program's name.
 void parse(Program program, std::vector<std::string> words) {
@@ -26,7 +28,9 @@ void parse(Program program, std::vector<std::string> words) {
     parseCommandLine(static_cast<int>(argv.size()), argv.data(), program, neverCalled);
 }
 
-std::vector<std::string> names() { return pieceList.names; }
+std::vector<std::string> names() {
+    return pieceList.names;
+}
 
 TEST(BufferNumber, ReadsASignedDecimalPrefix) {
     struct Row {
@@ -34,11 +38,18 @@ TEST(BufferNumber, ReadsASignedDecimalPrefix) {
         std::int32_t value;
     };
     const Row rows[] = {
-        {"2048", 2048},          {"2048k", 2048},       {"  +17", 17},
-        {"\t-3", -3},            {"", 0},               {"abc", 0},
-        {"-", 0},                {"99999999999", 2147483647},
-        {"2147483647", 2147483647}, {"2147483648", 2147483647},
-        {"-2147483648", -2147483647 - 1}, {"-99999999999999999999", -2147483647 - 1},
+        {"2048", 2048},
+        {"2048k", 2048},
+        {"  +17", 17},
+        {"\t-3", -3},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"99999999999", 2147483647},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999999999999", -2147483647 - 1},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(parseBufferNumber(row.text), row.value) << row.text;
@@ -50,8 +61,8 @@ TEST(OptionLoop, BufferIsHalfTheValueDroppingTheRemainder) {
         const char* argument;
         std::int32_t half;
     };
-    const Row rows[] = {{"buf=2048", 1024}, {"BUF=1025", 512}, {"buf=1023", 511},
-                        {"buf=-3", -1},     {"buf=", 0},       {"buf=abc", 0},
+    const Row rows[] = {{"buf=2048", 1024}, {"BUF=1025", 512},   {"buf=1023", 511},
+                        {"buf=-3", -1},     {"buf=", 0},         {"buf=abc", 0},
                         {"buf=-1", 0},      {"buf=56001", 28000}};
     for (const Row& row : rows) {
         parse(Program::Split, {row.argument});

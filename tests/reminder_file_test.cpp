@@ -11,7 +11,7 @@ TEST(DirectoryPrefix, LastBackslashElseFirstColon) {
     };
     const Row rows[] = {
         {"a:\\elenco.01", "a:\\"},
-        {"c:\\doc\\pezzi\\elenco.01", "c:\\doc\\pezzi\\"},
+        {R"(c:\doc\pezzi\elenco.01)", R"(c:\doc\pezzi\)"},
         {"a:elenco.01", "a:"},
         {"a:b:elenco.01", "a:"},
         {"elenco.01", ""},

@@ -171,7 +171,9 @@ class Session {
 
   private:
     bool readSome(int timeoutMs) {
-        struct pollfd request {master_, POLLIN, 0};
+        struct pollfd request {
+            master_, POLLIN, 0
+        };
         if (poll(&request, 1, timeoutMs) <= 0) {
             return false;
         }
@@ -204,8 +206,8 @@ TEST_F(TerminalTest, SplitAnswersAtAnExistingPiece) {
         bool reminder;
     };
     const Row rows[] = {
-        {"s", 0, "def", true}, {"S", 0, "def", true}, {"t", 0, "def", true},
-        {"T", 0, "def", true}, {"e", 8, "old", false}, {"E", 8, "old", false},
+        {"s", 0, "def", true},  {"S", 0, "def", true},  {"t", 0, "def", true},
+        {"T", 0, "def", true},  {"e", 8, "old", false}, {"E", 8, "old", false},
         {"n", 8, "old", false}, {"N", 8, "old", false},
     };
     for (const Row& row : rows) {
@@ -260,8 +262,8 @@ TEST_F(TerminalTest, FunctionKeysAndEscapeAreNoAnswer) {
     folder.file("src", "abcdef");
     folder.file("p1", "old");
     Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir());
-    session.answer("\x1bOP", 1);   // F1
-    session.answer("\x1b[15~", 2); // F5
+    session.answer("\x1bOP", 1);    // F1
+    session.answer("\x1b[15~", 2);  // F5
     session.answer("\x1b[1;5D", 3); // Ctrl+Left
     session.answer("\x1b", 4);      // Esc alone
     session.answer("e", 5);
@@ -388,8 +390,7 @@ TEST_F(TerminalTest, SplitHelpClearsTheScreenAndWaitsForAKey) {
     EXPECT_EQ(session.count("Divide un file"), 0) << "did not wait for the key";
     session.type("k");
     EXPECT_EQ(session.finish(), 0);
-    EXPECT_EQ(session.shown().find("\x1b[H\x1b[2J"), std::string("x").size())
-        << session.shown();
+    EXPECT_EQ(session.shown().find("\x1b[H\x1b[2J"), std::string("x").size()) << session.shown();
     EXPECT_EQ(session.count(" Divide un file in tanti pezzi di ugual taglia.\r\n"), 1);
     EXPECT_EQ(session.count("k"), 0) << "the key was echoed";
 }
