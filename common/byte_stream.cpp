@@ -22,6 +22,17 @@ ByteStream* newStream(FileHandle file, bool writing) {
     return stream;
 }
 
+// The bytes one call moves: the whole buffer, less what makes the call end on a page
+// boundary of the file, so the file system copies whole pages.
+std::size_t blockLimit(const ByteStream* stream) {
+    constexpr std::size_t page = 4096;
+    if (stream->capacity < 2 * page) {
+        return stream->capacity;
+    }
+    return stream->capacity -
+           static_cast<std::size_t>((stream->position + stream->capacity) % page);
+}
+
 } // namespace
 
 ByteStream* openForReading(const char* path) {
@@ -49,7 +60,7 @@ bool fillStream(ByteStream* stream) {
     if (stream->atEnd || stream->error) {
         return false;
     }
-    long long count = readFile(stream->file, stream->buffer, stream->capacity);
+    long long count = readFile(stream->file, stream->buffer, blockLimit(stream));
     if (count < 0) {
         stream->error = true;
         return false;
@@ -60,6 +71,7 @@ bool fillStream(ByteStream* stream) {
     }
     stream->start = 0;
     stream->end = static_cast<std::size_t>(count);
+    stream->position += stream->end;
     return true;
 }
 
@@ -75,6 +87,7 @@ bool flushStream(ByteStream* stream) {
         return !stream->error;
     }
     bool written = writeFile(stream->file, stream->buffer, stream->end);
+    stream->position += stream->end;
     stream->end = 0;
     if (!written) {
         stream->error = true;
@@ -83,7 +96,7 @@ bool flushStream(ByteStream* stream) {
 }
 
 bool writeByte(ByteStream* stream, unsigned char byte) {
-    if (stream->end == stream->capacity && !flushStream(stream)) {
+    if (stream->end >= blockLimit(stream) && !flushStream(stream)) {
         return false;
     }
     stream->buffer[stream->end++] = byte;
@@ -115,10 +128,11 @@ CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
         if (!fillStream(in)) {
             return CopyOutcome::ReadError;
         }
-        if (out->end == out->capacity && !flushStream(out)) {
+        std::size_t outLimit = blockLimit(out);
+        if (out->end >= outLimit && !flushStream(out)) {
             return CopyOutcome::WriteError;
         }
-        std::size_t run = std::min(in->end - in->start, out->capacity - out->end);
+        std::size_t run = std::min(in->end - in->start, blockLimit(out) - out->end);
         if (run > count) {
             run = static_cast<std::size_t>(count);
         }

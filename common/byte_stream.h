@@ -17,8 +17,9 @@ struct ByteStream {
     bool atEnd = false; // reading: the file has no more bytes
     unsigned char* buffer = nullptr;
     std::size_t capacity = 0;
-    std::size_t start = 0; // reading: next byte to hand out
-    std::size_t end = 0;   // reading: bytes held; writing: bytes waiting to be written
+    std::size_t start = 0;      // reading: next byte to hand out
+    std::size_t end = 0;        // reading: bytes held; writing: bytes waiting to be written
+    std::uint64_t position = 0; // bytes read from or written to the file so far
     unsigned char ownBuffer[512];
 };
 

@@ -115,3 +115,37 @@ TEST(ByteStream, BufferCannotChangeOnceBytesMoved) {
 }
 
 } // namespace
+
+namespace {
+
+// Each call moves at most the buffer and, when the buffer spans two pages or more,
+// ends on a page boundary of the file. Runs of 97 bytes need at most one read each.
+TEST(ByteStream, BlocksEndOnPageBoundaries) {
+    TempFolder folder;
+    const std::string source = pattern(200000);
+    std::string path = folder.file("in", source);
+    for (std::size_t size : {25000U, 28000U, 8192U, 8191U, 512U}) {
+        std::vector<unsigned char> inBuffer(size);
+        std::vector<unsigned char> outBuffer(size);
+        ByteStream* in = openForReading(path.c_str());
+        ByteStream* out = openForWriting((folder.path() + "/out").c_str());
+        ASSERT_TRUE(setStreamBuffer(in, inBuffer.data(), size));
+        ASSERT_TRUE(setStreamBuffer(out, outBuffer.data(), size));
+        ASSERT_EQ(copyBytes(in, out, 7), CopyOutcome::Ok); // an odd start for the writes
+        std::uint64_t lastRead = in->position;
+        while (copyBytes(in, out, 97) == CopyOutcome::Ok && in->position < source.size()) {
+            if (in->position != lastRead) {
+                EXPECT_LE(in->position - lastRead, size);
+                EXPECT_TRUE(size < 8192 || in->position % 4096 == 0) << size;
+                lastRead = in->position;
+            }
+            EXPECT_TRUE(size < 8192 || out->position % 4096 == 0) << size;
+            EXPECT_LE(out->end, size);
+        }
+        EXPECT_TRUE(closeStream(in));
+        EXPECT_TRUE(closeStream(out));
+        EXPECT_EQ(folder.read("out"), source.substr(0, folder.read("out").size()));
+    }
+}
+
+} // namespace
