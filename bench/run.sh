@@ -89,12 +89,16 @@ for count in 1000 20000; do
   rm -rf s joined
 done
 
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'),"
+echo "$(free -g | awk '/Mem:/ {print $2}') GiB memory, Linux $(uname -r), $(df -T "$work" | awk 'NR==2 {print $2}') file system;"
+echo "$(hyperfine --version), $(split --version | head -n 1), $(dd --version | head -n 1)."
+echo
 python3 - "$json" "$size_mib" "$scale_mib" <<'PY'
 import json, sys, os
 d, size, scale = sys.argv[1], sys.argv[2], sys.argv[3]
 def load(name):
     r = json.load(open(os.path.join(d, name + ".json")))["results"][0]
-    return r["median"], r["user"], r["system"]
+    return r["median"], r["user"], r["system"], r["mean"]
 def rss(name):
     p = os.path.join(d, name + ".rss")
     return int(open(p).read().split()[-1]) / 1024 if os.path.exists(p) else None
@@ -106,14 +110,16 @@ rows = [
     ("split into 4, default buffer", "split_default", "dd", "dd bs=25000"),
     ("build of 4, default buffer", "build_default", "dd", "dd bs=25000"),
 ]
-print(f"{size} MiB of random bytes in the page cache; median of the runs; times in seconds.\n")
+print(f"{size} MiB of random bytes in the page cache. Wall: median of the runs; user and "
+      "sys: means (hyperfine gives no median for them), with user/wall against the mean wall. "
+      "Times in seconds.\n")
 print("| ours | wall | user | sys | user/wall | peak RSS MiB | peer | peer wall | ours/peer |")
 print("|---|---|---|---|---|---|---|---|---|")
 for label, ours, peer, peer_label in rows:
-    w, u, s = load(ours)
-    pw, _, _ = load(peer)
+    w, u, s, mean = load(ours)
+    pw = load(peer)[0]
     m = rss(ours)
-    print(f"| {label} | {w:.3f} | {u:.3f} | {s:.3f} | {100*u/w:.1f}% | {m:.1f} | {peer_label} | {pw:.3f} | {w/pw:.2f} |")
+    print(f"| {label} | {w:.3f} | {u:.3f} | {s:.3f} | {100*u/mean:.1f}% | {m:.1f} | {peer_label} | {pw:.3f} | {w/pw:.2f} |")
 print(f"\nScale: {scale} MiB named in a list file, split and joined back.\n")
 print("| pieces | split wall | per piece (ms) | build wall | per piece (ms) |")
 print("|---|---|---|---|---|")

@@ -1,7 +1,8 @@
 // Runs the integration cases of tests/cases against the real programs, each in a fresh
 // temporary folder, with no controlling terminal. The programs can be replaced through
-// the environment (CASES_SPLIT, CASES_BUILD: a command, e.g. "wine /path/split.exe"),
-// and CASES_PLATFORM=win32 skips the cases marked posix-only.
+// the environment or the command line (CASES_SPLIT or --split=, CASES_BUILD or --build=:
+// a command, e.g. "wine /path/split.exe"), and CASES_PLATFORM=win32 (--platform=win32)
+// skips the cases marked posix-only.
 #include "case_file.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,15 @@
 
 namespace {
 
+// Settings given as --split=, --build= and --platform= on the command line.
+std::map<std::string, std::string> commandLineSettings;
+
+// A setting: from the command line, else the environment, else the fallback.
 std::string environmentOr(const char* name, const char* fallback) {
+    auto given = commandLineSettings.find(name);
+    if (given != commandLineSettings.end()) {
+        return given->second;
+    }
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : fallback;
 }
@@ -420,6 +429,17 @@ void registerCases(const std::string& folder) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    const std::pair<std::string, const char*> options[] = {{"--split=", "CASES_SPLIT"},
+                                                           {"--build=", "CASES_BUILD"},
+                                                           {"--platform=", "CASES_PLATFORM"}};
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        for (const auto& [prefix, name] : options) {
+            if (argument.rfind(prefix, 0) == 0) {
+                commandLineSettings[name] = argument.substr(prefix.size());
+            }
+        }
+    }
     try {
         registerCases(environmentOr("CASES_DIR", CASES_DIR));
     } catch (const std::exception& error) {

@@ -1,0 +1,53 @@
+#include "byte_stream.h"
+
+#include <windows.h>
+
+namespace {
+
+HANDLE handleOf(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+FileHandle fileOf(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? invalidFile : reinterpret_cast<FileHandle>(handle);
+}
+
+} // namespace
+
+// Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened: it is refused.
+FileHandle openFileForReading(const char* path) {
+    return fileOf(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr));
+}
+
+FileHandle openFileForWriting(const char* path) {
+    return fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+long long readFile(FileHandle file, unsigned char* buffer, std::size_t count) {
+    DWORD got = 0;
+    if (ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr) == FALSE) {
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+    return got;
+}
+
+bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) {
+    while (count > 0) {
+        DWORD written = 0;
+        if (WriteFile(handleOf(file), buffer, static_cast<DWORD>(count), &written, nullptr) ==
+                FALSE ||
+            written == 0) {
+            return false;
+        }
+        buffer += written;
+        count -= written;
+    }
+    return true;
+}
+
+bool closeFile(FileHandle file) {
+    return CloseHandle(handleOf(file)) != FALSE;
+}
