@@ -67,8 +67,8 @@ void warnIgnored(const char* argument) {
 
 PromptAnswer askContinue() {
     for (;;) {
+        flushStandardOutput(); // the caller's notice may stand on standard output
         errPrintf("%s (Si/No/Tutti/tErmina)? ", "Vuoi Continuare?");
-        flushStandardOutput();
         bool consoleLost = false;
         while (!consoleLost && consoleKeyWaiting()) {
             consoleLost = consoleReadKey(false) < 0;

@@ -135,7 +135,9 @@ class Session {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
-    // Reads to the end and returns the exit code.
+    void signal(int number) const { kill(pid_, number); }
+
+    // Reads to the end and returns the exit code, or -signal for a process killed.
     int finish() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         int status = 0;
@@ -147,6 +149,9 @@ class Session {
         }
         ended_ = true;
         while (readSome(0)) {
+        }
+        if (WIFSIGNALED(status)) {
+            return -WTERMSIG(status);
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -269,6 +274,22 @@ TEST_F(TerminalTest, FunctionKeysAndEscapeAreNoAnswer) {
     session.answer("e", 5);
     EXPECT_EQ(session.finish(), 8) << session.shown();
     EXPECT_EQ(session.count(question), 5) << session.shown();
+}
+
+TEST_F(TerminalTest, SignalDuringTheReadRestoresTheTerminal) {
+    folder.file("src", "abcdef");
+    folder.file("p1", "old");
+    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir());
+    ASSERT_TRUE(session.waitFor(question));
+    ASSERT_TRUE(session.waitUntilReading());
+    EXPECT_EQ(session.mode().c_lflag & ICANON, 0U) << "not in raw mode while reading";
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.finish(), -SIGTERM);
+    struct termios mode = session.mode();
+    EXPECT_NE(mode.c_lflag & ICANON, 0U);
+    EXPECT_NE(mode.c_lflag & ECHO, 0U);
+    EXPECT_NE(mode.c_lflag & ISIG, 0U);
+    EXPECT_EQ(folder.read("p1"), "old");
 }
 
 TEST_F(TerminalTest, KeyTypedBeforeTheQuestionIsThrownAway) {
