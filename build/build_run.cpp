@@ -46,17 +46,6 @@ void refuseDestinationAsPiece(const Join& join) {
     }
 }
 
-void allocateBuffers() {
-    firstBuffer = allocateBuffer(settings.halfBuffer);
-    if (firstBuffer == nullptr) {
-        fatalExit("errore: memoria stack insufficiente (E2).", ExitCode::OutOfMemory);
-    }
-    secondBuffer = allocateBuffer(settings.halfBuffer);
-    if (secondBuffer == nullptr) {
-        fatalExit("errore: memoria stack insufficiente (E3).", ExitCode::OutOfMemory);
-    }
-}
-
 // build asks at most once, and does not keep the answer.
 void askBeforeOverwrite(const char* destination) {
     if (pathExists(destination) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
@@ -116,7 +105,8 @@ void runBuild(std::int64_t startTime) {
     checkCommandLine(join);
     checkBufferSize();
     refuseDestinationAsPiece(join);
-    allocateBuffers();
+    allocateBuffers("errore: memoria stack insufficiente (E2).",
+                    "errore: memoria stack insufficiente (E3).");
     reportBufferSizes();
     askBeforeOverwrite(join.destination);
     openDestination(join.destination);

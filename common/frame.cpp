@@ -97,8 +97,16 @@ PromptAnswer askContinue() {
     }
 }
 
-unsigned char* allocateBuffer(std::int32_t size) {
-    return new (std::nothrow) unsigned char[static_cast<std::size_t>(size)];
+void allocateBuffers(const char* firstFailure, const char* secondFailure) {
+    auto size = static_cast<std::size_t>(settings.halfBuffer);
+    firstBuffer = new (std::nothrow) unsigned char[size];
+    if (firstBuffer == nullptr) {
+        fatalExit(firstFailure, ExitCode::OutOfMemory);
+    }
+    secondBuffer = new (std::nothrow) unsigned char[size];
+    if (secondBuffer == nullptr) {
+        fatalExit(secondFailure, ExitCode::OutOfMemory);
+    }
 }
 
 bool closeInputStream() {

@@ -47,8 +47,9 @@ void warnIgnored(const char* argument);
 // the answer is Terminate.
 PromptAnswer askContinue();
 
-// Allocates a stream buffer; nullptr when memory lacks.
-unsigned char* allocateBuffer(std::int32_t size);
+// Allocates the first and then the second buffer, halfBuffer bytes each; when memory
+// lacks, ends the process with the message given for that buffer.
+void allocateBuffers(const char* firstFailure, const char* secondFailure);
 
 // Closes the input or the output stream and clears its variable; false when the close
 // failed (for the output stream: the last buffered bytes could not be written).

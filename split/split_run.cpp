@@ -31,17 +31,6 @@ void checkBufferSize() {
     }
 }
 
-void allocateBuffers() {
-    firstBuffer = allocateBuffer(settings.halfBuffer);
-    if (firstBuffer == nullptr) {
-        fatalExit("errore: memoria stack insufficiente. (E3)", ExitCode::OutOfMemory);
-    }
-    secondBuffer = allocateBuffer(settings.halfBuffer);
-    if (secondBuffer == nullptr) {
-        fatalExit("errore: memoria stack insufficiente. (E4)", ExitCode::OutOfMemory);
-    }
-}
-
 // Writing a piece that is the source would destroy it while it is read.
 void refusePieceAsSource(std::int64_t pieces) {
     if (coincidesWithPiece(sourceName, pieces)) {
@@ -150,7 +139,8 @@ void printSyntax() {
 void runSplit(std::int64_t startTime) {
     checkPieceCount();
     checkBufferSize();
-    allocateBuffers();
+    allocateBuffers("errore: memoria stack insufficiente. (E3)",
+                    "errore: memoria stack insufficiente. (E4)");
     const std::int64_t pieces = pieceCount();
     std::uint64_t size = measureSource();
     refusePieceAsSource(pieces);
