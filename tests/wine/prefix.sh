@@ -9,4 +9,4 @@ test -d "$WINEPREFIX/drive_c/windows/system32" || {
   echo "no Wine prefix in $WINEPREFIX" >&2
   exit 1
 }
-wineserver -p || true # already running is fine; wine starts one when needed
+wineserver -p </dev/null >/dev/null 2>&1 || true # already running is fine; wine starts one when needed
