@@ -4,8 +4,9 @@
 
 namespace {
 
+// A FileHandle holds the HANDLE itself.
 HANDLE handleOf(FileHandle file) {
-    return reinterpret_cast<HANDLE>(file);
+    return reinterpret_cast<HANDLE>(file); // NOLINT(performance-no-int-to-ptr)
 }
 
 FileHandle fileOf(HANDLE handle) {
