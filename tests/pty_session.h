@@ -1,0 +1,208 @@
+// A program under a pseudo-terminal that is its controlling terminal: keys are typed at
+// the terminal and what the terminal shows is read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+inline const std::string question = "Vuoi Continuare? (Si/No/Tutti/tErmina)? ";
+
+// A terminal in its usual line mode; output is not post-processed, so the bytes seen
+// are the program's own.
+inline struct termios lineMode() {
+    struct termios mode {};
+    mode.c_iflag = ICRNL | IXON;
+    mode.c_oflag = 0;
+    mode.c_cflag = CS8 | CREAD | CLOCAL;
+    mode.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+    mode.c_cc[VINTR] = 3;
+    mode.c_cc[VQUIT] = 28;
+    mode.c_cc[VERASE] = 127;
+    mode.c_cc[VKILL] = 21;
+    mode.c_cc[VEOF] = 4;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    cfsetispeed(&mode, B38400);
+    cfsetospeed(&mode, B38400);
+    return mode;
+}
+
+class Session {
+  public:
+    // Starts `program` in `folder`; `typedBefore` is typed at the terminal before the
+    // program starts; `input` redirects standard input from a file.
+    Session(const std::string& program, const std::vector<std::string>& arguments,
+            const std::string& folder, const std::string& typedBefore = "",
+            const std::string& input = "") {
+        int gate[2];
+        EXPECT_EQ(pipe(gate), 0);
+        struct termios mode = lineMode();
+        pid_ = forkpty(&master_, nullptr, &mode, nullptr);
+        if (pid_ == 0) {
+            char go = 0;
+            close(gate[1]);
+            if (read(gate[0], &go, 1) != 1 || chdir(folder.c_str()) != 0) {
+                _exit(126);
+            }
+            if (!input.empty()) {
+                int fd = open(input.c_str(), O_RDONLY);
+                dup2(fd, 0);
+            }
+            std::vector<std::string> words = arguments;
+            words.insert(words.begin(), program);
+            std::vector<char*> argv;
+            for (std::string& word : words) {
+                argv.push_back(word.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(gate[0]);
+        if (!typedBefore.empty()) {
+            type(typedBefore);
+            // In line mode the terminal echoes it at once; wait for that echo.
+            waitFor(typedBefore);
+        }
+        EXPECT_EQ(write(gate[1], "g", 1), 1);
+        close(gate[1]);
+    }
+
+    ~Session() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) {
+            close(master_);
+        }
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Reads what the terminal shows until `text` has appeared `times` times.
+    bool waitFor(const std::string& text, int times = 1) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (count(text) < times) {
+            if (std::chrono::steady_clock::now() > deadline || !readSome(100)) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Waits until the program is blocked reading a key, so the key typed next is not
+    // thrown away as typed too early.
+    bool waitUntilReading() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string file = "/proc/" + std::to_string(pid_) + "/syscall";
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream input(file);
+            long number = -1;
+            if (input >> number && number == SYS_read) {
+                return true;
+            }
+            readSome(5);
+        }
+        return false;
+    }
+
+    // Answers the question that appears for the `nth` time.
+    void answer(const std::string& key, int nth = 1) {
+        ASSERT_TRUE(waitFor(question, nth)) << shown_;
+        ASSERT_TRUE(waitUntilReading()) << shown_;
+        type(key);
+    }
+
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    void signal(int number) const { kill(pid_, number); }
+
+    // Whether the program ends within `ms` milliseconds; reads what it shows meanwhile.
+    bool exitedWithin(int ms) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!ended_) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+                ended_ = true;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            readSome(20);
+        }
+        return true;
+    }
+
+    // Reads to the end and returns the exit code, or -signal for a process killed.
+    int finish() {
+        if (!exitedWithin(30000)) {
+            return -1000;
+        }
+        while (readSome(0)) {
+        }
+        if (WIFSIGNALED(status_)) {
+            return -WTERMSIG(status_);
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+    // The terminal's input mode, as the program left it.
+    struct termios mode() const {
+        struct termios current {};
+        tcgetattr(master_, &current);
+        return current;
+    }
+
+    int count(const std::string& text) const {
+        int found = 0;
+        for (std::size_t at = shown_.find(text); at != std::string::npos;
+             at = shown_.find(text, at + text.size())) {
+            ++found;
+        }
+        return found;
+    }
+
+    const std::string& shown() const { return shown_; }
+
+  private:
+    bool readSome(int timeoutMs) {
+        struct pollfd request {
+            master_, POLLIN, 0
+        };
+        if (poll(&request, 1, timeoutMs) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        shown_.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+    std::string shown_;
+};
