@@ -1,0 +1,97 @@
+// The Windows programs' console keyboard, under Wine: started from a pseudo-terminal,
+// Wine's console host reads the keys from it. There is no way to see when the program
+// waits for its key, so a key is typed again while nothing has happened; an extra key
+// is never read, since each of these runs asks one question at a time.
+#include "pty_session.h"
+#include "temp_folder.h"
+
+#include <cstdlib>
+
+namespace {
+
+const std::string shownQuestion = "Vuoi Continuare? (Si/No/Tutti/tErmina)?";
+
+class WineConsoleTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("WINEPREFIX", WINE_PREFIX, 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    }
+
+    static std::vector<std::string> command(const char* program,
+                                            std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), std::string(WINDOWS_BIN_DIR) + "/" + program);
+        return arguments;
+    }
+
+    // Types `key` once the `nth` question is shown, again until `done` holds or the
+    // program ends.
+    template <typename Done>
+    static void answer(Session& session, const std::string& key, int nth, Done done) {
+        ASSERT_TRUE(session.waitFor(shownQuestion, nth)) << session.shown();
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            session.type(key);
+            if (session.exitedWithin(1500) || done()) {
+                return;
+            }
+        }
+        FAIL() << "no answer taken: " << session.shown();
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(WineConsoleTest, SplitAnswersAtAnExistingPiece) {
+    struct Row {
+        const char* key;
+        int exitCode;
+        const char* firstPiece;
+    };
+    const Row rows[] = {{"s", 0, "abc"}, {"T", 0, "abc"}, {"e", 8, "old"}, {"N", 8, "old"}};
+    for (const Row& row : rows) {
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file("p1", "old");
+        Session session(WINE_PROGRAM, command("split.exe", {"src", "p1", "p2"}), work.path());
+        answer(session, row.key, 1, [] { return false; });
+        EXPECT_EQ(session.finish(), row.exitCode) << row.key << session.shown();
+        EXPECT_EQ(work.read("p1"), row.firstPiece) << row.key;
+    }
+}
+
+TEST_F(WineConsoleTest, ArrowKeyBringsTheQuestionAgain) {
+    folder.file("src", "abcdef");
+    folder.file("p1", "old");
+    Session session(WINE_PROGRAM, command("split.exe", {"src", "p1", "p2"}), folder.path());
+    answer(session, "\x1b[B", 1, [&] { return session.count(shownQuestion) >= 2; });
+    answer(session, "n", 2, [] { return false; });
+    EXPECT_EQ(session.finish(), 8) << session.shown();
+    EXPECT_EQ(folder.read("p1"), "old");
+}
+
+TEST_F(WineConsoleTest, BuildAsksOnce) {
+    folder.file("a", "abc");
+    folder.file("b", "de");
+    folder.file("dest", "old");
+    Session session(WINE_PROGRAM, command("build.exe", {"a", "b", "dest"}), folder.path());
+    answer(session, "s", 1, [] { return false; });
+    EXPECT_EQ(session.finish(), 0) << session.shown();
+    EXPECT_EQ(session.count(shownQuestion), 1);
+    EXPECT_EQ(folder.read("dest"), "abcde");
+}
+
+TEST_F(WineConsoleTest, SplitHelpWaitsForAKey) {
+    Session session(WINE_PROGRAM, command("split.exe", {"/?"}), folder.path());
+    ASSERT_TRUE(session.waitFor("[premi un tasto]")) << session.shown();
+    EXPECT_FALSE(session.exitedWithin(1500)) << "did not wait for the key";
+    EXPECT_EQ(session.count("Divide un file"), 0);
+    for (int attempt = 0; attempt < 20 && !session.exitedWithin(1500); ++attempt) {
+        session.type("k");
+    }
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.count("Divide un file in tanti pezzi di ugual taglia."), 1);
+}
+
+} // namespace
