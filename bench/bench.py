@@ -16,7 +16,7 @@ import time
 BIN, WORK = sys.argv[1], sys.argv[2]
 SIZE_MIB = int(os.environ.get("SIZE_MIB", "1024"))
 SCALE_MIB = int(os.environ.get("SCALE_MIB", "100"))
-ROUNDS = int(os.environ.get("RUNS", "7"))
+ROUNDS = int(os.environ.get("RUNS", "9"))
 SPLIT, BUILD = os.path.join(BIN, "split"), os.path.join(BIN, "build")
 
 
@@ -62,7 +62,8 @@ def measure(commands):
     runs = {name: [] for name in commands}
     for round_number in range(ROUNDS + 1):  # the first round warms up and is dropped
         for name, (prepare, command, check) in commands.items():
-            sh(f"{prepare}; sync")
+            # The file system here may discard freed blocks after a sync: let that settle.
+            sh(f"{prepare}; sync; sleep 0.5")
             result = timed(command)
             sh(check)
             if round_number > 0:

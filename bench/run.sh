@@ -3,7 +3,7 @@
 # with 1,000 and 20,000 pieces named in a list file. Prints one Markdown table; every
 # output is compared with its input.
 #
-#   bash bench/run.sh                          1 GiB, 100 MiB for the scale, 7 rounds
+#   bash bench/run.sh                          1 GiB, 100 MiB for the scale, 9 rounds
 #   SIZE_MIB=256 SCALE_MIB=20 RUNS=5 bash bench/run.sh
 set -euo pipefail
 
