@@ -109,16 +109,23 @@ void allocateBuffers(const char* firstFailure, const char* secondFailure) {
     }
 }
 
-bool closeInputStream() {
-    ByteStream* stream = inputStream;
-    inputStream = nullptr;
+namespace {
+
+// Clears the variable before the close, so that nothing closes the stream twice.
+bool closeAndClear(ByteStream*& variable) {
+    ByteStream* stream = variable;
+    variable = nullptr;
     return stream == nullptr || closeStream(stream);
 }
 
+} // namespace
+
+bool closeInputStream() {
+    return closeAndClear(inputStream);
+}
+
 bool closeOutputStream() {
-    ByteStream* stream = outputStream;
-    outputStream = nullptr;
-    return stream == nullptr || closeStream(stream);
+    return closeAndClear(outputStream);
 }
 
 bool takeFileSize(const char* path, std::uint64_t& size) {
