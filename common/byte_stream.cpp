@@ -128,10 +128,10 @@ CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
         if (!fillStream(in)) {
             return CopyOutcome::ReadError;
         }
-        std::size_t outLimit = blockLimit(out);
-        if (out->end >= outLimit && !flushStream(out)) {
+        if (out->end >= blockLimit(out) && !flushStream(out)) {
             return CopyOutcome::WriteError;
         }
+        // The limit again: a flush has just moved the file position.
         std::size_t run = std::min(in->end - in->start, blockLimit(out) - out->end);
         if (run > count) {
             run = static_cast<std::size_t>(count);
