@@ -5,9 +5,9 @@
 
 PieceList pieceList;
 
-bool appendPieceName(const std::string& name) {
+bool appendPieceName(std::string_view name) {
     try {
-        pieceList.names.push_back(name);
+        pieceList.names.emplace_back(name);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {

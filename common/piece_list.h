@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct PieceList {
@@ -12,7 +13,8 @@ struct PieceList {
 extern PieceList pieceList;
 
 // Adds a copy of `name` at the end; false (and the list unchanged) when memory lacks.
-bool appendPieceName(const std::string& name);
+// A view, so that the only copy is the one made here, where its failure is caught.
+bool appendPieceName(std::string_view name);
 
 // The name at position n, counted from 1; below 1 the first, past the end the last;
 // nullptr for an empty list.

@@ -60,6 +60,45 @@ ContentPart parsePart(const std::string& word, bool quoted) {
     return part;
 }
 
+// An unquoted argument that begins with "*": segments *N"text" (text N times) and
+// "text", joined, e.g. *2000"./""src". No blank may stand in it.
+std::string expandArgument(const std::string& word) {
+    if (word.empty() || word[0] != '*') {
+        return word;
+    }
+    std::string result;
+    std::size_t i = 0;
+    while (i < word.size()) {
+        long long repeat = 1;
+        if (word[i] == '*') {
+            std::size_t digits = word.find('"', i);
+            if (digits == std::string::npos) {
+                throw std::invalid_argument("*N needs a quoted text: " + word);
+            }
+            repeat = std::stoll(word.substr(i + 1, digits - i - 1));
+            i = digits;
+        }
+        if (word[i] != '"') {
+            throw std::invalid_argument("expected a quoted text in " + word);
+        }
+        std::string text;
+        for (++i; i < word.size() && word[i] != '"'; ++i) {
+            text += word[i];
+            if (word[i] == '\\' && i + 1 < word.size()) {
+                text += word[++i];
+            }
+        }
+        if (i++ >= word.size()) {
+            throw std::invalid_argument("unterminated quote in " + word);
+        }
+        std::string bytes = decodeEscapes(text);
+        for (long long n = 0; n < repeat; ++n) {
+            result += bytes;
+        }
+    }
+    return result;
+}
+
 struct Parser {
     std::string path;
     std::vector<std::string> lines;
@@ -133,6 +172,40 @@ struct Parser {
         pending = RunStep{};
     }
 
+    // The content of a file fixture: quoted bytes and "random SIZE" parts, each after an
+    // optional *N that repeats it.
+    std::string fixtureContent(const std::vector<std::string>& words,
+                               const std::vector<bool>& quoted) {
+        std::string content;
+        int randomParts = 0;
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            long long repeat = 1;
+            if (!quoted[i] && words[i][0] == '*') {
+                repeat = std::stoll(words[i].substr(1));
+                if (++i == words.size()) {
+                    fail("*N needs a part after it");
+                }
+            }
+            std::string part;
+            if (quoted[i]) {
+                part = decodeEscapes(words[i]);
+            } else if (words[i] == "random" && i + 1 < words.size()) {
+                // The first random part of a file is seeded by its path alone.
+                std::string seed = words[1];
+                if (randomParts++ > 0) {
+                    seed += "#" + std::to_string(randomParts);
+                }
+                part = pseudoRandomBytes(seed, std::stoll(words[++i]));
+            } else {
+                fail("file needs quoted contents, 'random SIZE' or 'sparse SIZE'");
+            }
+            for (long long n = 0; n < repeat; ++n) {
+                content += part;
+            }
+        }
+        return content;
+    }
+
     void addFixture(const std::vector<std::string>& words, const std::vector<bool>& quoted) {
         Fixture fixture;
         const std::string& verb = words[0];
@@ -145,20 +218,31 @@ struct Parser {
         }
         if (verb == "dir") {
             fixture.kind = Fixture::Kind::Directory;
+        } else if (verb == "fifo") {
+            fixture.kind = Fixture::Kind::Fifo;
         } else if (verb == "symlink" || verb == "hardlink") {
             if (words.size() != 3) {
                 fail(verb + " needs a path and a target");
             }
             fixture.kind = verb == "symlink" ? Fixture::Kind::Symlink : Fixture::Kind::Hardlink;
             fixture.content = words[2];
-        } else if (words.size() == 3 && quoted[2]) {
-            fixture.content = decodeEscapes(words[2]);
-        } else if (words.size() == 4 && words[2] == "random") {
-            fixture.content = pseudoRandomBytes(words[1], std::stoll(words[3]));
+        } else if (words.size() == 4 && words[2] == "sparse") {
+            fixture.kind = Fixture::Kind::Sparse;
+            fixture.sparseSize = std::stoll(words[3]);
         } else {
-            fail("file needs a quoted content or 'random SIZE'");
+            fixture.content = fixtureContent(words, quoted);
         }
         current->fixtures.push_back(fixture);
+    }
+
+    void markReadOnly(const std::string& path) {
+        for (Fixture& fixture : current->fixtures) {
+            if (fixture.path == path) {
+                fixture.readOnly = true;
+                return;
+            }
+        }
+        fail("readonly names no fixture");
     }
 
     void addExpectation(const std::vector<std::string>& words, const std::vector<bool>& quoted) {
@@ -176,7 +260,15 @@ struct Parser {
             expectation.directory = true;
         } else if (words.size() >= 3 && words[2] == "=") {
             for (std::size_t i = 3; i < words.size(); ++i) {
+                long long repeat = 1;
+                if (!quoted[i] && words[i][0] == '*') {
+                    repeat = std::stoll(words[i].substr(1));
+                    if (++i == words.size()) {
+                        fail("*N needs a part after it");
+                    }
+                }
                 expectation.parts.push_back(parsePart(words[i], quoted[i]));
+                expectation.parts.back().repeat = repeat;
             }
         } else {
             fail("expect PATH = PARTS... or expect PATH dir");
@@ -202,12 +294,17 @@ struct Parser {
             current = nullptr;
         } else if (verb == "posix-only") {
             current->posixOnly = words.size() > 1 ? words[1] : "POSIX only";
-        } else if (verb == "file" || verb == "dir" || verb == "symlink" || verb == "hardlink") {
+        } else if (verb == "file" || verb == "dir" || verb == "fifo" || verb == "symlink" ||
+                   verb == "hardlink") {
             addFixture(words, quoted);
+        } else if (verb == "readonly") {
+            markReadOnly(words.at(1));
         } else if (verb == "stdin") {
             pending.standardInput = words.at(1);
         } else if (verb == "strace") {
             pending.straceArguments.assign(words.begin() + 1, words.end());
+        } else if (verb == "fault") {
+            pending.faultRules = words.at(1);
         } else if (verb == "run") {
             if (words.size() < 2) {
                 fail("run needs a program");
@@ -216,7 +313,8 @@ struct Parser {
             pending = RunStep{};
             step.program = words[1];
             for (std::size_t i = 2; i < words.size(); ++i) {
-                step.arguments.push_back(quoted[i] ? decodeEscapes(words[i]) : words[i]);
+                step.arguments.push_back(quoted[i] ? decodeEscapes(words[i])
+                                                   : expandArgument(words[i]));
             }
             current->steps.push_back(step);
         } else if (verb == "run-line") {

@@ -5,11 +5,18 @@
 //
 //   case NAME                   letters, digits and underscores
 //   posix-only "why"            skipped where the programs are not POSIX ones
-//   file PATH "bytes"           a fixture file; also: file PATH random SIZE
-//   dir PATH | symlink PATH TARGET | hardlink PATH TARGET
+//   file PATH PARTS...          a fixture file made of "bytes" and random SIZE parts,
+//                               *N before a part repeating it N times
+//   file PATH sparse SIZE       a file of SIZE zero bytes that takes no disk space
+//   dir PATH | fifo PATH | symlink PATH TARGET | hardlink PATH TARGET
+//   readonly PATH               the fixture is made read-only, and the runs cannot
+//                               override it (not even as root)
 //   stdin PATH                  standard input of the next run (else /dev/null)
 //   strace ARGS...              the next run goes under strace (@work@: the folder)
-//   run split|build ARGS...     runs a program in the work folder
+//   fault RULES                 the next run has the fault library preloaded, with
+//                               FAULT_INJECT=RULES (see fault_preload.cpp)
+//   run split|build ARGS...     runs a program in the work folder; an argument written
+//                               *N"text""more" is text N times, then more
 //   run-line FILE               runs the first line of FILE, BUILD meaning build
 //   remove PATH                 removes a path between runs
 //   exit N                      the last run's exit code (default 0)
@@ -17,7 +24,8 @@
 //   stderr ...                  text, the block of lines that follows: "| text" is a
 //                               line, "~ regex" a line matched as a pattern. Absent
 //                               means empty. Each line end is expected as CR LF.
-//   expect PATH = PARTS...      file content: "bytes", FIXTURE, FIXTURE[OFF:LEN]
+//   expect PATH = PARTS...      file content: "bytes", FIXTURE, FIXTURE[OFF:LEN], each
+//                               after an optional *N
 //   expect PATH dir | unchanged PATH | missing PATH
 //   end
 //
@@ -35,12 +43,15 @@ struct ContentPart {
     std::string fixture; // empty: the literal
     long long offset = 0;
     long long length = -1; // -1: to the end
+    long long repeat = 1;
 };
 
 struct Fixture {
-    enum class Kind { File, Directory, Symlink, Hardlink } kind = Kind::File;
+    enum class Kind { File, Sparse, Directory, Fifo, Symlink, Hardlink } kind = Kind::File;
     std::string path;
     std::string content; // file bytes, or the link target
+    long long sparseSize = 0;
+    bool readOnly = false;
 };
 
 struct ConsoleExpectation {
@@ -53,6 +64,7 @@ struct RunStep {
     std::string program; // "split" or "build"
     std::vector<std::string> arguments;
     std::vector<std::string> straceArguments; // run under strace with these, if any
+    std::string faultRules;                   // run with the fault library, if any
     std::string standardInput;                // a path in the work folder, or /dev/null
     std::string lineFile;   // run-line: the arguments are the first line of this file
     std::string removePath; // not a run: removes this path from the work folder

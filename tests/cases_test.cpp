@@ -113,6 +113,7 @@ void removeTree(const std::string& path) {
         return;
     }
     if (S_ISDIR(info.st_mode)) {
+        chmod(path.c_str(), 0755); // a read-only fixture folder
         if (DIR* folder = opendir(path.c_str())) {
             while (dirent* entry = readdir(folder)) {
                 std::string name = entry->d_name;
@@ -156,12 +157,26 @@ struct Outcome {
     std::string failure; // why the program could not be run
 };
 
-std::vector<std::string> commandFor(const RunStep& step, const std::string& work) {
+// Whether the programs run with the power to write where the permissions forbid it.
+bool overridesPermissions() {
+    return geteuid() == 0;
+}
+
+std::vector<std::string> commandFor(const RunStep& step, const std::string& work,
+                                    bool keepPermissions) {
     std::string command = step.program == "split" ? environmentOr("CASES_SPLIT", SPLIT_PROGRAM)
                                                   : environmentOr("CASES_BUILD", BUILD_PROGRAM);
     std::vector<std::string> words = splitWords(command);
+    if (keepPermissions && overridesPermissions()) {
+        // Root without the capabilities that pass over file permissions.
+        const std::vector<std::string> drop = {
+            "setpriv", "--inh-caps=-dac_override,-dac_read_search",
+            "--bounding-set=-dac_override,-dac_read_search", "--"};
+        words.insert(words.begin(), drop.begin(), drop.end());
+    }
     if (!step.straceArguments.empty()) {
-        std::vector<std::string> traced = {"strace", "-f", "-o", "/dev/null"};
+        std::vector<std::string> traced = {"strace", "-f", "-o", "/dev/null",
+                                           "--quiet=path-resolution"};
         for (std::string argument : step.straceArguments) {
             // @work@ stands for the work folder, so strace is given absolute paths.
             for (std::size_t at = argument.find("@work@"); at != std::string::npos;
@@ -178,7 +193,8 @@ std::vector<std::string> commandFor(const RunStep& step, const std::string& work
 }
 
 // Runs one step in `work`, in a new session (so without a controlling terminal).
-Outcome runStep(RunStep step, const std::string& root, const std::string& work) {
+Outcome runStep(RunStep step, const std::string& root, const std::string& work,
+                bool keepPermissions) {
     Outcome outcome;
     if (!step.lineFile.empty()) {
         std::string line = readWholeFile(work + "/" + step.lineFile);
@@ -190,7 +206,7 @@ Outcome runStep(RunStep step, const std::string& root, const std::string& work) 
         }
         step.arguments.assign(words.begin() + 1, words.end());
     }
-    std::vector<std::string> words = commandFor(step, work);
+    std::vector<std::string> words = commandFor(step, work, keepPermissions);
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -217,6 +233,14 @@ Outcome runStep(RunStep step, const std::string& root, const std::string& work) 
         if (!step.straceArguments.empty()) {
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1); // LeakSanitizer cannot run traced
         }
+#ifdef FAULT_LIBRARY
+        if (!step.faultRules.empty()) {
+            setenv("LD_PRELOAD", FAULT_LIBRARY, 1);
+            setenv("FAULT_INJECT", step.faultRules.c_str(), 1);
+            // The sanitizer's runtime then no longer comes first, which is harmless here.
+            setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        }
+#endif
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -251,8 +275,15 @@ void layFixture(const Fixture& fixture, const std::string& work) {
     case Fixture::Kind::File:
         writeWholeFile(path, fixture.content);
         break;
+    case Fixture::Kind::Sparse:
+        writeWholeFile(path, "");
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(fixture.sparseSize)), 0);
+        break;
     case Fixture::Kind::Directory:
         mkdir(path.c_str(), 0755);
+        break;
+    case Fixture::Kind::Fifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
         break;
     case Fixture::Kind::Symlink:
         ASSERT_EQ(symlink(fixture.content.c_str(), path.c_str()), 0);
@@ -260,6 +291,9 @@ void layFixture(const Fixture& fixture, const std::string& work) {
     case Fixture::Kind::Hardlink:
         ASSERT_EQ(link((work + "/" + fixture.content).c_str(), path.c_str()), 0);
         break;
+    }
+    if (fixture.readOnly) {
+        ASSERT_EQ(chmod(path.c_str(), fixture.kind == Fixture::Kind::Directory ? 0555 : 0444), 0);
     }
 }
 
@@ -282,7 +316,9 @@ std::string expectedContent(const FileExpectation& expectation, const Case& test
     std::string content;
     for (const ContentPart& part : expectation.parts) {
         if (part.fixture.empty()) {
-            content += part.literal;
+            for (long long n = 0; n < part.repeat; ++n) {
+                content += part.literal;
+            }
             continue;
         }
         auto fixture = std::find_if(testCase.fixtures.begin(), testCase.fixtures.end(),
@@ -292,9 +328,13 @@ std::string expectedContent(const FileExpectation& expectation, const Case& test
             return content;
         }
         auto offset = static_cast<std::size_t>(part.offset);
-        content += part.length < 0
-                       ? fixture->content.substr(offset)
-                       : fixture->content.substr(offset, static_cast<std::size_t>(part.length));
+        std::string bytes =
+            part.length < 0
+                ? fixture->content.substr(offset)
+                : fixture->content.substr(offset, static_cast<std::size_t>(part.length));
+        for (long long n = 0; n < part.repeat; ++n) {
+            content += bytes;
+        }
     }
     return content;
 }
@@ -351,6 +391,14 @@ bool straceAvailable() {
     return available;
 }
 
+bool faultLibraryAvailable() {
+#ifdef FAULT_LIBRARY
+    return access(FAULT_LIBRARY, R_OK) == 0;
+#else
+    return false;
+#endif
+}
+
 class CaseTest : public testing::Test {
   public:
     explicit CaseTest(Case c) : testCase(std::move(c)) {}
@@ -364,7 +412,12 @@ class CaseTest : public testing::Test {
             if (!step.straceArguments.empty() && (onWindows || !straceAvailable())) {
                 GTEST_SKIP() << "needs strace to inject the fault";
             }
+            if (!step.faultRules.empty() && (onWindows || !faultLibraryAvailable())) {
+                GTEST_SKIP() << "needs the fault library to inject the fault";
+            }
         }
+        bool keepPermissions = std::any_of(testCase.fixtures.begin(), testCase.fixtures.end(),
+                                           [](const Fixture& fixture) { return fixture.readOnly; });
         std::string root = makeTemporaryFolder();
         ASSERT_FALSE(root.empty());
         std::string work = root + "/work";
@@ -380,7 +433,7 @@ class CaseTest : public testing::Test {
             }
             SCOPED_TRACE(testCase.origin + ", run " + std::to_string(++number) + " (" +
                          step.program + ")");
-            Outcome outcome = runStep(step, root, work);
+            Outcome outcome = runStep(step, root, work, keepPermissions);
             ASSERT_TRUE(outcome.failure.empty()) << outcome.failure;
             EXPECT_EQ(step.exitCode, outcome.exitCode) << "exit code";
             checkConsole("standard output", step.standardOutput, outcome.standardOutput);

@@ -1,0 +1,130 @@
+// A library preloaded (LD_PRELOAD) into the programs by the integration cases, to
+// provoke the faults that strace cannot fake faithfully. FAULT_INJECT holds a list of
+// rules separated by commas:
+//
+//   new=SIZE        the first request of exactly SIZE bytes through operator new,
+//   new=SIZE#N      or the N-th one, fails (bad_alloc, or nullptr for nothrow forms);
+//   write=COUNT     every write() moves at most COUNT bytes, as a full disk or a pipe
+//   read=COUNT      may; every read() returns at most COUNT bytes.
+//
+// Everything else is passed to the next definition (the C++ runtime's, or the
+// sanitizer's when the programs are built with one).
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+struct Rules {
+    std::size_t failSize = 0; // 0: no allocation fails
+    long failOrdinal = 1;
+    std::size_t writeLimit = 0; // 0: writes are not cut
+    std::size_t readLimit = 0;
+};
+
+std::size_t parseNumber(const char*& text) {
+    std::size_t value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10 + static_cast<std::size_t>(*text++ - '0');
+    }
+    return value;
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Read on first use; no allocation is made while reading it.
+const Rules& rules() {
+    static const Rules parsed = [] {
+        Rules result;
+        const char* text = std::getenv("FAULT_INJECT");
+        while (text != nullptr && *text != '\0') {
+            if (startsWith(text, "new=")) {
+                text += 4;
+                result.failSize = parseNumber(text);
+                if (*text == '#') {
+                    ++text;
+                    result.failOrdinal = static_cast<long>(parseNumber(text));
+                }
+            } else if (startsWith(text, "write=")) {
+                text += 6;
+                result.writeLimit = parseNumber(text);
+            } else if (startsWith(text, "read=")) {
+                text += 5;
+                result.readLimit = parseNumber(text);
+            }
+            text = std::strchr(text, ',');
+            if (text != nullptr) {
+                ++text;
+            }
+        }
+        return result;
+    }();
+    return parsed;
+}
+
+std::atomic<long> matchingRequests{0};
+
+bool allocationFails(std::size_t size) {
+    const Rules& r = rules();
+    return r.failSize != 0 && size == r.failSize && ++matchingRequests == r.failOrdinal;
+}
+
+template <typename Function> Function next(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    if (symbol == nullptr) {
+        std::abort();
+    }
+    return reinterpret_cast<Function>(symbol); // NOLINT: the symbol is a function
+}
+
+using Allocate = void* (*)(std::size_t);
+using AllocateNothrow = void* (*)(std::size_t, const std::nothrow_t&);
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    static const auto real = next<Allocate>("_Znwm");
+    if (allocationFails(size)) {
+        throw std::bad_alloc();
+    }
+    return real(size);
+}
+
+void* operator new[](std::size_t size) {
+    static const auto real = next<Allocate>("_Znam");
+    if (allocationFails(size)) {
+        throw std::bad_alloc();
+    }
+    return real(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
+    static const auto real = next<AllocateNothrow>("_ZnwmRKSt9nothrow_t");
+    return allocationFails(size) ? nullptr : real(size, tag);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    static const auto real = next<AllocateNothrow>("_ZnamRKSt9nothrow_t");
+    return allocationFails(size) ? nullptr : real(size, tag);
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
+    using Write = ssize_t (*)(int, const void*, std::size_t);
+    static const auto real = next<Write>("write");
+    std::size_t limit = rules().writeLimit;
+    return real(fd, buffer, limit != 0 && count > limit ? limit : count);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
+    using Read = ssize_t (*)(int, void*, std::size_t);
+    static const auto real = next<Read>("read");
+    std::size_t limit = rules().readLimit;
+    return real(fd, buffer, limit != 0 && count > limit ? limit : count);
+}
