@@ -5,11 +5,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FileHandle openFileForReading(const char* path) {
+namespace {
+
+// Opens without waiting: a FIFO would otherwise hold the open until its other end is
+// opened, for ever if nobody does. Opened for reading it then reads as empty (its size
+// is 0, so nothing is read from it); for writing with no reader the open fails.
+// Transfers wait again once the file is open.
+int openWithoutWaiting(const char* path, int flags) {
     int fd;
     do {
-        fd = open(path, O_RDONLY | O_CLOEXEC);
+        fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return -1;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+FileHandle openFileForReading(const char* path) {
+    int fd = openWithoutWaiting(path, O_RDONLY);
     if (fd < 0) {
         return invalidFile;
     }
@@ -23,10 +44,7 @@ FileHandle openFileForReading(const char* path) {
 }
 
 FileHandle openFileForWriting(const char* path) {
-    int fd;
-    do {
-        fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT | O_TRUNC);
     return fd < 0 ? invalidFile : fd;
 }
 
