@@ -89,6 +89,8 @@ using AllocateNothrow = void* (*)(std::size_t, const std::nothrow_t&);
 
 } // namespace
 
+// Memory obtained here is freed by the runtime's own operator delete, unchanged.
+// NOLINTNEXTLINE(misc-new-delete-overloads)
 void* operator new(std::size_t size) {
     static const auto real = next<Allocate>("_Znwm");
     if (allocationFails(size)) {
@@ -97,6 +99,7 @@ void* operator new(std::size_t size) {
     return real(size);
 }
 
+// NOLINTNEXTLINE(misc-new-delete-overloads)
 void* operator new[](std::size_t size) {
     static const auto real = next<Allocate>("_Znam");
     if (allocationFails(size)) {
@@ -115,6 +118,8 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return allocationFails(size) ? nullptr : real(size, tag);
 }
 
+// The C library names the parameters with reserved identifiers.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
     using Write = ssize_t (*)(int, const void*, std::size_t);
     static const auto real = next<Write>("write");
@@ -122,6 +127,7 @@ extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
     return real(fd, buffer, limit != 0 && count > limit ? limit : count);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
     using Read = ssize_t (*)(int, void*, std::size_t);
     static const auto real = next<Read>("read");

@@ -1,0 +1,106 @@
+// Feeds arbitrary command lines to the option loop of either program, and reads the
+// list file when one is named; a path without a slash then stands for one of a few
+// list files of the fuzzer's own folder. The first byte picks the program, the rest
+// are the arguments, separated by NUL bytes.
+#include "exit_seam.h"
+
+#include "command_line.h"
+#include "frame.h"
+#include "piece_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+const char* const listNames[] = {"a", "b", "c"};
+
+// A folder with a usable list, one of a single name, one without start or end line,
+// and a folder, made once; the fuzzer works in it.
+void enterListFolder() {
+    static const bool entered = [] {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder != nullptr ? folder : "/tmp") + "/cmd.XXXXXX";
+        require(mkdtemp(pattern.data()) != nullptr);
+        require(chdir(pattern.c_str()) == 0);
+        std::ofstream("ok") << "@split\na\nb\nc\n@fine\n";
+        std::ofstream("one") << "@SPLIT\r\na\r\n@fine\r\n";
+        std::ofstream("nostart") << "a\nb\n";
+        std::ofstream("noend") << "@split\na\nb\n\x1a@fine\n";
+        require(mkdir("dir", 0755) == 0);
+        return true;
+    }();
+    require(entered);
+}
+
+[[noreturn]] void showNoHelp() {
+    throw ProcessEnded{0};
+}
+
+bool isArgument(const std::vector<std::string>& arguments, const std::string& name) {
+    return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
+}
+
+bool isListName(const std::string& name) {
+    return std::any_of(std::begin(listNames), std::end(listNames),
+                       [&](const char* listed) { return name == listed; });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    enterListFolder();
+    if (size == 0) {
+        return 0;
+    }
+    Program program = (data[0] & 1) != 0 ? Program::Build : Program::Split;
+    std::vector<std::string> arguments{"program"};
+    std::string current;
+    for (std::size_t i = 1; i < size; ++i) {
+        if (data[i] == 0) {
+            arguments.push_back(current);
+            current.clear();
+        } else {
+            current += static_cast<char>(data[i]);
+        }
+    }
+    arguments.push_back(current);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    resetCommandLine();
+    int exitCode = -1;
+    try {
+        parseCommandLine(static_cast<int>(arguments.size()), argv.data(), program, showNoHelp);
+        if (settings.listFileGiven && settings.listPath.find('/') == std::string::npos) {
+            reportListOutcome(program);
+        }
+    } catch (const ProcessEnded& ended) {
+        exitCode = ended.exitCode;
+    }
+    const int allowed[] = {-1, 0, 2, 3, 4, 5, 13, 14};
+    require(std::find(std::begin(allowed), std::end(allowed), exitCode) != std::end(allowed));
+    // Every name comes from the command line or from a list file, none is invented.
+    for (const std::string& name : pieceList.names) {
+        require(isArgument(arguments, name) || (settings.listFileGiven && isListName(name)));
+    }
+    require(sourceName == nullptr || isArgument(arguments, sourceName));
+    require(destinationName == nullptr || isArgument(arguments, destinationName));
+    resetCommandLine();
+    return 0;
+}
