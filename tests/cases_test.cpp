@@ -162,17 +162,28 @@ bool overridesPermissions() {
     return geteuid() == 0;
 }
 
+// Runs a program as root without the capabilities that pass over file permissions.
+const char* const droppingOverride[] = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                                        "--bounding-set=-dac_override,-dac_read_search", "--"};
+
+bool overrideCanBeDropped() {
+    static const bool possible = [] {
+        std::string probe;
+        for (const char* word : droppingOverride) {
+            probe += std::string(word) + " ";
+        }
+        return std::system((probe + "true >/dev/null 2>&1").c_str()) == 0;
+    }();
+    return possible;
+}
+
 std::vector<std::string> commandFor(const RunStep& step, const std::string& work,
                                     bool keepPermissions) {
     std::string command = step.program == "split" ? environmentOr("CASES_SPLIT", SPLIT_PROGRAM)
                                                   : environmentOr("CASES_BUILD", BUILD_PROGRAM);
     std::vector<std::string> words = splitWords(command);
     if (keepPermissions && overridesPermissions()) {
-        // Root without the capabilities that pass over file permissions.
-        const std::vector<std::string> drop = {
-            "setpriv", "--inh-caps=-dac_override,-dac_read_search",
-            "--bounding-set=-dac_override,-dac_read_search", "--"};
-        words.insert(words.begin(), drop.begin(), drop.end());
+        words.insert(words.begin(), std::begin(droppingOverride), std::end(droppingOverride));
     }
     if (!step.straceArguments.empty()) {
         std::vector<std::string> traced = {"strace", "-f", "-o", "/dev/null",
@@ -418,6 +429,9 @@ class CaseTest : public testing::Test {
         }
         bool keepPermissions = std::any_of(testCase.fixtures.begin(), testCase.fixtures.end(),
                                            [](const Fixture& fixture) { return fixture.readOnly; });
+        if (keepPermissions && overridesPermissions() && !overrideCanBeDropped()) {
+            GTEST_SKIP() << "root here cannot give up passing over file permissions (setpriv)";
+        }
         std::string root = makeTemporaryFolder();
         ASSERT_FALSE(root.empty());
         std::string work = root + "/work";
