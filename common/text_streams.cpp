@@ -29,6 +29,8 @@ std::string translateLineFeeds(const char* text, std::size_t length) {
 std::string formatText(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
+    // The analyzer does not always see that va_copy sets `copy`.
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     int length = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     if (length <= 0) {
