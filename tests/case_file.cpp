@@ -172,6 +172,19 @@ struct Parser {
         pending = RunStep{};
     }
 
+    // A "*N" word before a content part: N, with `i` moved on to the part; else 1.
+    long long takeRepeat(const std::vector<std::string>& words, const std::vector<bool>& quoted,
+                         std::size_t& i) const {
+        if (quoted[i] || words[i][0] != '*') {
+            return 1;
+        }
+        long long repeat = std::stoll(words[i].substr(1));
+        if (++i == words.size()) {
+            fail("*N needs a part after it");
+        }
+        return repeat;
+    }
+
     // The content of a file fixture: quoted bytes and "random SIZE" parts, each after an
     // optional *N that repeats it.
     std::string fixtureContent(const std::vector<std::string>& words,
@@ -179,13 +192,7 @@ struct Parser {
         std::string content;
         int randomParts = 0;
         for (std::size_t i = 2; i < words.size(); ++i) {
-            long long repeat = 1;
-            if (!quoted[i] && words[i][0] == '*') {
-                repeat = std::stoll(words[i].substr(1));
-                if (++i == words.size()) {
-                    fail("*N needs a part after it");
-                }
-            }
+            long long repeat = takeRepeat(words, quoted, i);
             std::string part;
             if (quoted[i]) {
                 part = decodeEscapes(words[i]);
@@ -260,13 +267,7 @@ struct Parser {
             expectation.directory = true;
         } else if (words.size() >= 3 && words[2] == "=") {
             for (std::size_t i = 3; i < words.size(); ++i) {
-                long long repeat = 1;
-                if (!quoted[i] && words[i][0] == '*') {
-                    repeat = std::stoll(words[i].substr(1));
-                    if (++i == words.size()) {
-                        fail("*N needs a part after it");
-                    }
-                }
+                long long repeat = takeRepeat(words, quoted, i);
                 expectation.parts.push_back(parsePart(words[i], quoted[i]));
                 expectation.parts.back().repeat = repeat;
             }
