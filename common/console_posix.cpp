@@ -61,7 +61,12 @@ bool enterRawMode(cc_t minimumBytes) {
     action.sa_handler = restoreOnSignal;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < sizeof endingSignals / sizeof endingSignals[0]; ++i) {
-        sigaction(endingSignals[i], &action, &previousActions[i]);
+        sigaction(endingSignals[i], nullptr, &previousActions[i]);
+        // A signal that the caller ignores (nohup, trap '' HUP) stays ignored: it would
+        // otherwise end a process that was meant to live through it.
+        if (previousActions[i].sa_handler != SIG_IGN) {
+            sigaction(endingSignals[i], &action, nullptr);
+        }
     }
     rawActive = 1;
     if (tcsetattr(terminal, TCSANOW, &raw) != 0) {

@@ -41,6 +41,7 @@ bool bannerIntact(const char* versionRecord, std::uint32_t checksum) {
 }
 
 std::int64_t startUp(const char* versionRecord, std::uint32_t checksum) {
+    prepareProcess();
     registerAtExit(releaseAtExit);
     std::int64_t startTime = clockSeconds();
     if (!bannerIntact(versionRecord, checksum)) {

@@ -30,7 +30,8 @@ constexpr std::uint32_t textChecksum(const char* text) {
 // Whether a version record still has its tag and the checksum its banner was built with.
 bool bannerIntact(const char* versionRecord, std::uint32_t checksum);
 
-// Registers the clean-up, reads the clock and tests the banner; returns the start time.
+// Prepares the process, registers the clean-up, reads the clock and tests the banner;
+// returns the start time.
 std::int64_t startUp(const char* versionRecord, std::uint32_t checksum);
 
 // The banner: the version record without its tag.

@@ -1,7 +1,14 @@
-// The process: the routine run at its end, ending it, and the clock.
+// The process: what its caller left it, the routine run at its end, ending it, and the
+// clock.
 #pragma once
 
 #include <cstdint>
+
+// Makes the process safe whatever its caller left it, before anything else runs: a
+// standard stream left closed is opened on the null device, so that no data file takes
+// its place and receives its texts; and a write past a file size limit or into a pipe
+// without a reader fails as a write error instead of killing the process.
+void prepareProcess();
 
 // Registers the routine to run once when the process ends, by a return from main or by
 // endProcess. Standard output is written out after it.
