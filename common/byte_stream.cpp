@@ -103,7 +103,7 @@ bool writeByte(ByteStream* stream, unsigned char byte) {
     return true;
 }
 
-bool writeText(ByteStream* stream, const std::string& text) {
+bool writeText(ByteStream* stream, std::string_view text) {
     return std::all_of(text.begin(), text.end(), [stream](char c) {
         return (c != '\n' || writeByte(stream, '\r')) &&
                writeByte(stream, static_cast<unsigned char>(c));

@@ -167,7 +167,7 @@ void reportListOutcome(Program program) {
         return;
     }
     if (!settings.quiet) {
-        errPrintf("%s: ", settings.listPath.c_str());
+        errPrintf("%s: ", settings.listPath);
     }
     for (const ListOutcomeMessage& outcome : listOutcomeMessages) {
         if (outcome.status == status) {

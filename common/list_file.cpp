@@ -4,6 +4,7 @@
 #include "piece_list.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -47,23 +48,30 @@ struct TextReader {
     }
 };
 
+// A part of a line, as read into a buffer of 128 bytes: no allocation, so that only
+// storing a name can run out of memory.
+struct LinePart {
+    char bytes[linePartLimit];
+    std::size_t length = 0;
+};
+
 // Reads up to a line feed (kept), 127 bytes or the end; false when nothing was read.
-bool readLinePart(TextReader& reader, std::string& part) {
-    part.clear();
-    while (part.size() < linePartLimit) {
+bool readLinePart(TextReader& reader, LinePart& part) {
+    part.length = 0;
+    while (part.length < linePartLimit) {
         int byte = reader.next();
         if (byte == endOfText) {
             break;
         }
-        part += static_cast<char>(byte);
+        part.bytes[part.length++] = static_cast<char>(byte);
         if (byte == '\n') {
             break;
         }
     }
-    return !part.empty();
+    return part.length > 0;
 }
 
-bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
+bool startsWithIgnoringCase(std::string_view text, const char* prefix) {
     std::size_t length = std::strlen(prefix);
     if (text.size() < length) {
         return false;
@@ -89,27 +97,28 @@ ListReadStatus finish(ByteStream* stream, ListReadStatus status) {
 
 } // namespace
 
-ListReadStatus readListFile(const std::string& path) {
-    ByteStream* stream = path.empty() ? nullptr : openForReading(path.c_str());
+ListReadStatus readListFile(const char* path) {
+    ByteStream* stream = *path == '\0' ? nullptr : openForReading(path);
     if (stream == nullptr) {
         return ListReadStatus::NotFound;
     }
     TextReader reader{stream};
     Section section = Section::Before;
-    std::string part;
+    LinePart part;
     while (section != Section::Ended && readLinePart(reader, part)) {
         // The text ends at a NUL byte; then one final line feed is dropped.
-        part.resize(std::strlen(part.c_str()));
-        if (!part.empty() && part.back() == '\n') {
-            part.pop_back();
+        std::string_view text(part.bytes, part.length);
+        text = text.substr(0, text.find('\0'));
+        if (!text.empty() && text.back() == '\n') {
+            text.remove_suffix(1);
         }
-        if (startsWithIgnoringCase(part, "@split")) {
+        if (startsWithIgnoringCase(text, "@split")) {
             section = Section::Inside;
-        } else if (startsWithIgnoringCase(part, "@fine")) {
+        } else if (startsWithIgnoringCase(text, "@fine")) {
             if (section == Section::Inside) {
                 section = Section::Ended;
             }
-        } else if (section == Section::Inside && !appendPieceName(part)) {
+        } else if (section == Section::Inside && !appendPieceName(text)) {
             closeStream(stream);
             return ListReadStatus::OutOfMemory;
         }

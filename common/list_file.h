@@ -3,7 +3,5 @@
 
 #include "run_settings.h"
 
-#include <string>
-
 // Appends the names of the file's section to the piece list. Prints nothing.
-ListReadStatus readListFile(const std::string& path);
+ListReadStatus readListFile(const char* path);

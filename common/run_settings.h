@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // The exit code of a process, by cause; the same numbers in both programs.
 enum class ExitCode : int {
@@ -50,5 +49,5 @@ struct RunSettings {
     bool bufferGiven = false;
     std::int32_t halfBuffer = defaultHalfBuffer;
     bool listFileGiven = false;
-    std::string listPath;
+    const char* listPath = ""; // the argument itself, after its "@"
 };

@@ -1,63 +1,100 @@
 #include "text_streams.h"
 
+#include <charconv>
 #include <cstdarg>
-#include <cstdio>
-#include <string>
 
+// Nothing here allocates: a text still goes out when memory has run out, and a name of
+// any length is written whole.
 namespace {
 
 constexpr int standardOutput = 1;
 constexpr int standardError = 2;
 
-// Standard output's buffer, used only when standard output is not a terminal.
-std::string pendingOutput;
-constexpr std::size_t outputBufferLimit = 4096;
+// Bytes on their way to one standard handle, each line feed already turned into CR LF.
+struct TextSink {
+    int handle;
+    char* bytes;
+    std::size_t capacity;
+    std::size_t used;
+};
 
-// Turns each line feed into CR LF.
-std::string translateLineFeeds(const char* text, std::size_t length) {
-    std::string result;
-    result.reserve(length + 8);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] == '\n') {
-            result += '\r';
+void drain(TextSink& sink) {
+    if (sink.used > 0) {
+        writeStandardHandle(sink.handle, sink.bytes, sink.used);
+        sink.used = 0;
+    }
+}
+
+void put(TextSink& sink, char c) {
+    if (sink.used + 2 > sink.capacity) {
+        drain(sink);
+    }
+    if (c == '\n') {
+        sink.bytes[sink.used++] = '\r';
+    }
+    sink.bytes[sink.used++] = c;
+}
+
+void putText(TextSink& sink, const char* text) {
+    for (; *text != '\0'; ++text) {
+        put(sink, *text);
+    }
+}
+
+// The conversions the programs' texts use: %s, and %d with an optional width and the
+// length l or ll; and %%. The compiler checks each format against its arguments.
+void putFormatted(TextSink& sink, const char* format, va_list args) {
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') {
+            put(sink, *p);
+            continue;
         }
-        result += text[i];
+        ++p;
+        std::ptrdiff_t width = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            width = width * 10 + (*p - '0');
+        }
+        int longs = 0;
+        for (; *p == 'l'; ++p) {
+            ++longs;
+        }
+        if (*p == 's') {
+            const char* text = va_arg(args, const char*);
+            putText(sink, text != nullptr ? text : "(null)");
+        } else if (*p == 'd') {
+            long long value = longs == 0   ? va_arg(args, int)
+                              : longs == 1 ? va_arg(args, long)
+                                           : va_arg(args, long long);
+            char digits[24];
+            char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            for (std::ptrdiff_t n = end - digits; n < width; ++n) {
+                put(sink, ' ');
+            }
+            for (const char* d = digits; d < end; ++d) {
+                put(sink, *d);
+            }
+        } else if (*p == '%') {
+            put(sink, '%');
+        } else {
+            return; // no other conversion is used
+        }
     }
-    return result;
 }
 
-std::string formatText(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    // The analyzer does not always see that va_copy sets `copy`.
-    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
+// Standard output's buffer, used only when standard output is not a terminal.
+char pendingBytes[4096];
+TextSink pendingOutput{standardOutput, pendingBytes, sizeof pendingBytes, 0};
 
-void emitToOutput(const std::string& text) {
-    std::string bytes = translateLineFeeds(text.data(), text.size());
-    if (standardOutputIsTerminal()) {
-        flushStandardOutput();
-        writeStandardHandle(standardOutput, bytes.data(), bytes.size());
+// Standard error, and standard output on a terminal, are written out text by text.
+void emit(int handle, const char* format, va_list args) {
+    if (handle == standardOutput && !standardOutputIsTerminal()) {
+        putFormatted(pendingOutput, format, args);
         return;
     }
-    pendingOutput += bytes;
-    if (pendingOutput.size() >= outputBufferLimit) {
-        flushStandardOutput();
-    }
-}
-
-void emitToError(const std::string& text) {
-    std::string bytes = translateLineFeeds(text.data(), text.size());
-    writeStandardHandle(standardError, bytes.data(), bytes.size());
+    char bytes[1024];
+    TextSink sink{handle, bytes, sizeof bytes, 0};
+    putFormatted(sink, format, args);
+    drain(sink);
 }
 
 } // namespace
@@ -65,32 +102,27 @@ void emitToError(const std::string& text) {
 void outPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = formatText(format, args);
+    emit(standardOutput, format, args);
     va_end(args);
-    emitToOutput(text);
 }
 
 void errPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = formatText(format, args);
+    emit(standardError, format, args);
     va_end(args);
-    emitToError(text);
 }
 
 void outText(const char* text) {
-    emitToOutput(text);
+    outPrintf("%s", text);
 }
 
 void errText(const char* text) {
-    emitToError(text);
+    errPrintf("%s", text);
 }
 
 void flushStandardOutput() {
-    if (!pendingOutput.empty()) {
-        writeStandardHandle(standardOutput, pendingOutput.data(), pendingOutput.size());
-        pendingOutput.clear();
-    }
+    drain(pendingOutput);
 }
 
 bool standardOutputIsTerminal() {

@@ -16,7 +16,8 @@
 #define CP850_A_GRAVE "\x85"
 #define CP850_U_GRAVE "\x97"
 
-// Formatted output to standard output and to standard error.
+// Formatted output to standard output and to standard error. The formats may use %s,
+// %d with a width and the lengths l and ll, and %%; nothing else.
 void outPrintf(const char* format, ...) PRINTF_LIKE(1, 2);
 void errPrintf(const char* format, ...) PRINTF_LIKE(1, 2);
 

@@ -97,7 +97,7 @@ TEST(OptionLoop, LooksLikeAnOptionButIsAName) {
 TEST(OptionLoop, SplitTakesTheSourceBeforeOrAfterTheListFile) {
     parse(Program::Split, {"@pezzi.lst", "src", "extra"});
     EXPECT_TRUE(settings.listFileGiven);
-    EXPECT_EQ(settings.listPath, "pezzi.lst");
+    EXPECT_STREQ(settings.listPath, "pezzi.lst");
     EXPECT_STREQ(sourceName, "src");
     EXPECT_TRUE(names().empty()); // "extra" is passed over
 
@@ -107,7 +107,7 @@ TEST(OptionLoop, SplitTakesTheSourceBeforeOrAfterTheListFile) {
 
     parse(Program::Split, {"src", "@"});
     EXPECT_TRUE(settings.listFileGiven);
-    EXPECT_EQ(settings.listPath, "");
+    EXPECT_STREQ(settings.listPath, "");
 }
 
 TEST(OptionLoop, BuildTakesTheDestinationAfterTheListFile) {

@@ -65,7 +65,7 @@ TEST(ListFile, SectionsMarkersAndLineEnds) {
     for (const Row& row : rows) {
         releasePieceList();
         std::string path = folder.file("list", row.content);
-        EXPECT_EQ(readListFile(path), row.status) << row.what;
+        EXPECT_EQ(readListFile(path.c_str()), row.status) << row.what;
         EXPECT_EQ(pieceList.names, row.names) << row.what;
     }
 }
@@ -74,8 +74,8 @@ TEST(ListFile, UnreadablePaths) {
     TempFolder folder;
     releasePieceList();
     EXPECT_EQ(readListFile(""), ListReadStatus::NotFound);
-    EXPECT_EQ(readListFile(folder.path() + "/missing"), ListReadStatus::NotFound);
-    EXPECT_EQ(readListFile(folder.path()), ListReadStatus::NotFound);
+    EXPECT_EQ(readListFile((folder.path() + "/missing").c_str()), ListReadStatus::NotFound);
+    EXPECT_EQ(readListFile(folder.path().c_str()), ListReadStatus::NotFound);
     EXPECT_EQ(readListFile("/proc/self/mem"), ListReadStatus::ReadError);
     EXPECT_TRUE(pieceList.names.empty());
 }
@@ -85,7 +85,7 @@ TEST(ListFile, NamesAreAddedAfterThoseAlreadyThere) {
     releasePieceList();
     ASSERT_TRUE(appendPieceName("before"));
     std::string path = folder.file("list", "@split\nx\n@fine\n");
-    EXPECT_EQ(readListFile(path), ListReadStatus::Ok);
+    EXPECT_EQ(readListFile(path.c_str()), ListReadStatus::Ok);
     EXPECT_EQ(pieceList.names, (std::vector<std::string>{"before", "x"}));
     releasePieceList();
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int exitCode = -1;
     try {
         parseCommandLine(static_cast<int>(arguments.size()), argv.data(), program, showNoHelp);
-        if (settings.listFileGiven && settings.listPath.find('/') == std::string::npos) {
+        if (settings.listFileGiven && std::strchr(settings.listPath, '/') == nullptr) {
             reportListOutcome(program);
         }
     } catch (const ProcessEnded& ended) {

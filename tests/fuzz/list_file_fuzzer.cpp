@@ -45,7 +45,7 @@ void writeList(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     resetCommandLine();
     writeList(data, size);
-    ListReadStatus status = readListFile(listPath());
+    ListReadStatus status = readListFile(listPath().c_str());
     require(status == ListReadStatus::Ok || status == ListReadStatus::NoStartMarker ||
             status == ListReadStatus::NoEndMarker);
     std::size_t nameBytes = 0;
