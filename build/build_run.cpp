@@ -12,15 +12,17 @@ namespace {
 struct Join {
     const char* destination;
     std::int64_t pieces;
+    bool destinationKnown = false; // whether destinationFile tells the open destination
+    FileIdentity destinationFile;
 };
 
 // Without a list file the last name is the destination.
 Join applyDestinationRule() {
     if (settings.listFileGiven) {
-        return {destinationName, pieceCount()};
+        return {destinationName, pieceCount(), false, {}};
     }
     std::int64_t names = pieceCount();
-    return {names > 0 ? pieceNameAt(names) : nullptr, names > 0 ? names - 1 : 0};
+    return {names > 0 ? pieceNameAt(names) : nullptr, names > 0 ? names - 1 : 0, false, {}};
 }
 
 void checkCommandLine(const Join& join) {
@@ -39,10 +41,24 @@ void checkBufferSize() {
     }
 }
 
+[[noreturn]] void refuseDestinationAsPiece() {
+    fatalExit("errore: destfile coincide con un pezzo... (E19)", ExitCode::BadCommandLine);
+}
+
 // Opening a destination that is also a piece would empty that piece before it is read.
-void refuseDestinationAsPiece(const Join& join) {
+void refuseExistingDestinationAsPiece(const Join& join) {
     if (coincidesWithPiece(join.destination, join.pieces)) {
-        fatalExit("errore: destfile coincide con un pezzo... (E19)", ExitCode::BadCommandLine);
+        refuseDestinationAsPiece();
+    }
+}
+
+// A destination that did not exist before the run can be a piece all the same, under
+// its own name or another: the join would read its own output.
+void refusePieceThatIsTheDestination(const char* name, const Join& join) {
+    FileIdentity piece;
+    if (join.destinationKnown && queryFileIdentity(name, piece) &&
+        sameFile(piece, join.destinationFile)) {
+        refuseDestinationAsPiece();
     }
 }
 
@@ -57,8 +73,8 @@ void askBeforeOverwrite(const char* destination) {
     }
 }
 
-void openDestination(const char* destination) {
-    outputStream = openForWriting(destination);
+void openDestination(Join& join) {
+    outputStream = openForWriting(join.destination);
     if (outputStream == nullptr) {
         fatalExit("errore: destfile non accessibile... (E4)", ExitCode::CannotCreate);
     }
@@ -66,9 +82,10 @@ void openDestination(const char* destination) {
                          static_cast<std::size_t>(settings.halfBuffer))) {
         fatalExit("errore nel settaggio del buffer di scrittura... (E5)", ExitCode::OutOfMemory);
     }
+    join.destinationKnown = queryStreamIdentity(outputStream, join.destinationFile);
 }
 
-void joinPiece(const char* name) {
+void joinPiece(const char* name, const Join& join) {
     if (!settings.quiet) {
         outPrintf("unisco '%s'\n", name);
     }
@@ -76,6 +93,7 @@ void joinPiece(const char* name) {
     if (!takeFileSize(name, size)) {
         fatalExit("errore: file non trovato! (E6)", ExitCode::NotFound);
     }
+    refusePieceThatIsTheDestination(name, join);
     inputStream = openForReading(name);
     if (inputStream == nullptr) {
         fatalExit("errore: file non trovato! (E7)", ExitCode::NotFound);
@@ -101,17 +119,17 @@ void joinPiece(const char* name) {
 } // namespace
 
 void runBuild(std::int64_t startTime) {
-    const Join join = applyDestinationRule();
+    Join join = applyDestinationRule();
     checkCommandLine(join);
     checkBufferSize();
-    refuseDestinationAsPiece(join);
+    refuseExistingDestinationAsPiece(join);
     allocateBuffers("errore: memoria stack insufficiente (E2).",
                     "errore: memoria stack insufficiente (E3).");
     reportBufferSizes();
     askBeforeOverwrite(join.destination);
-    openDestination(join.destination);
+    openDestination(join);
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
-        joinPiece(pieceNameAt(i));
+        joinPiece(pieceNameAt(i), join);
     }
     if (!closeOutputStream()) {
         fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);

@@ -2,9 +2,11 @@
 // per-stream error flag. No line-end translation: bytes go through unchanged.
 #pragma once
 
+#include "file_system.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // An open file of the platform; invalidFile when none.
 using FileHandle = std::intptr_t;
@@ -40,7 +42,7 @@ int readByte(ByteStream* stream);
 bool writeByte(ByteStream* stream, unsigned char byte);
 
 // Writes text, each line feed as CR LF.
-bool writeText(ByteStream* stream, const std::string& text);
+bool writeText(ByteStream* stream, std::string_view text);
 
 // Makes at least one byte available for reading; false at the end or on an error.
 bool fillStream(ByteStream* stream);
@@ -68,3 +70,5 @@ long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
 // Writes all `count` bytes, retrying short writes; false on a real failure.
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
 bool closeFile(FileHandle file);
+// Which file an open stream is on (see FileIdentity); false when it cannot be told.
+bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity);

@@ -79,3 +79,13 @@ bool closeFile(FileHandle file) {
     // After EINTR the descriptor is released on Linux; retrying could close another one.
     return close(static_cast<int>(file)) == 0 || errno == EINTR;
 }
+
+bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity) {
+    struct stat info {};
+    if (fstat(static_cast<int>(stream->file), &info) != 0) {
+        return false;
+    }
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.index = static_cast<std::uint64_t>(info.st_ino);
+    return true;
+}

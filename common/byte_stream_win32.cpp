@@ -52,3 +52,14 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) 
 bool closeFile(FileHandle file) {
     return CloseHandle(handleOf(file)) != FALSE;
 }
+
+bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(handleOf(stream->file), &information) == FALSE) {
+        return false;
+    }
+    identity.device = information.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                     information.nFileIndexLow;
+    return true;
+}

@@ -6,36 +6,58 @@
 #include "piece_list.h"
 #include "text_streams.h"
 
+#include <new>
+#include <string_view>
+
 namespace {
 
+// A word of the command line: a name that holds a blank or a tab stands in double
+// quotes, so that the command takes it as one argument.
+bool writeCommandWord(ByteStream* file, std::string_view word) {
+    bool quoted = word.find_first_of(" \t") != std::string_view::npos;
+    return (!quoted || writeText(file, "\"")) && writeText(file, word) &&
+           (!quoted || writeText(file, "\""));
+}
+
 // The two forms of the content: the build command alone, or the command on the list
-// file followed by the list itself.
-std::string reminderContent(const char* source, std::int64_t pieces) {
-    std::string content = "BUILD ";
+// file followed by the list itself, whose lines hold the names as they are. Written
+// name by name, so that no copy of the whole list is made.
+bool writeReminderContent(ByteStream* file, const char* source, std::int64_t pieces) {
+    bool written = writeText(file, "BUILD ");
     if (settings.listFileGiven) {
-        content += "@" + settings.listPath + " " + source + "\n\n\n@split\n";
-        for (std::int64_t j = 1; j <= pieces; ++j) {
-            content += std::string(pieceNameAt(j)) + "\n";
+        written = written && writeText(file, "@") && writeCommandWord(file, settings.listPath) &&
+                  writeText(file, " ") && writeCommandWord(file, source) &&
+                  writeText(file, "\n\n\n@split\n");
+        for (std::int64_t j = 1; written && j <= pieces; ++j) {
+            written = writeText(file, pieceNameAt(j)) && writeText(file, "\n");
         }
-        content += "@fine\n";
-    } else {
-        for (std::int64_t j = 1; j <= pieces; ++j) {
-            content += std::string(pieceNameAt(j)) + " ";
-        }
-        content += std::string(source) + "\n";
+        return written && writeText(file, "@fine\n");
     }
-    return content;
+    for (std::int64_t j = 1; written && j <= pieces; ++j) {
+        written = writeCommandWord(file, pieceNameAt(j)) && writeText(file, " ");
+    }
+    return written && writeCommandWord(file, source) && writeText(file, "\n");
 }
 
 // Whether writing the reminder would overwrite the source or a piece.
-bool coincidesWithData(const std::string& path, const char* source, std::int64_t pieces) {
+bool coincidesWithData(const char* path, const char* source, std::int64_t pieces) {
     FileIdentity reminder;
     FileIdentity other;
-    if (queryFileIdentity(path.c_str(), reminder) && queryFileIdentity(source, other) &&
+    if (queryFileIdentity(path, reminder) && queryFileIdentity(source, other) &&
         sameFile(reminder, other)) {
         return true;
     }
-    return coincidesWithPiece(path.c_str(), pieces);
+    return coincidesWithPiece(path, pieces);
+}
+
+// The path beside the first piece; when memory for it lacks, the reminder goes to the
+// current folder.
+std::string reminderPath() {
+    try {
+        return directoryPrefix(pieceNameAt(1)) + "RICORDA.TXT";
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 void failToWrite() {
@@ -53,30 +75,30 @@ std::string directoryPrefix(const std::string& name) {
 }
 
 void writeReminderFile(const char* source, std::int64_t pieces) {
-    const std::string path = directoryPrefix(pieceNameAt(1)) + "RICORDA.TXT";
+    const std::string beside = reminderPath();
+    const char* path = beside.empty() ? "RICORDA.TXT" : beside.c_str();
     if (!settings.quiet) {
-        outPrintf("creazione '%s'\n", path.c_str());
+        outPrintf("creazione '%s'\n", path);
     }
     if (coincidesWithData(path, source, pieces)) {
-        errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n",
-                  path.c_str());
+        errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n", path);
         return;
     }
-    if (pathExists(path.c_str()) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
-        outPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path.c_str());
+    if (pathExists(path) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
+        outPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
         PromptAnswer answer = askContinue();
         settings.overwriteMode = static_cast<OverwriteMode>(answer);
         if (answer == PromptAnswer::Terminate || answer == PromptAnswer::No) {
-            errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path.c_str());
+            errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path);
             return;
         }
     }
-    ByteStream* file = openForWriting(path.c_str());
+    ByteStream* file = openForWriting(path);
     if (file == nullptr) {
         fatalExit("errore: file non accessibile... (E15)", ExitCode::CannotCreate);
     }
     // Written out and closed before "O.K.", so that a full disk is reported.
-    bool written = writeText(file, reminderContent(source, pieces)) && flushStream(file);
+    bool written = writeReminderContent(file, source, pieces) && flushStream(file);
     if (!closeStream(file) || !written) {
         failToWrite();
     }

@@ -8,8 +8,34 @@
 #include "text_streams.h"
 
 #include <algorithm>
+#include <new>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const noexcept {
+        return std::hash<std::uint64_t>{}(identity.index ^ (identity.device * 0x9E3779B97F4A7C15U));
+    }
+};
+
+struct SameFileIdentity {
+    bool operator()(const FileIdentity& a, const FileIdentity& b) const noexcept {
+        return sameFile(a, b);
+    }
+};
+
+// The files that the pieces of this run were written into.
+using FileIdentitySet = std::unordered_set<FileIdentity, FileIdentityHash, SameFileIdentity>;
+
+[[noreturn]] void failForMemory() {
+    fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
+}
+
+[[noreturn]] void refuseCoincidingPieces() {
+    fatalExit("errore: due pezzi coincidono... (E25)", ExitCode::BadCommandLine);
+}
 
 void checkPieceCount() {
     // A list file always names two pieces or more by now, but may come without a source.
@@ -39,6 +65,28 @@ void refusePieceAsSource(std::int64_t pieces) {
     }
 }
 
+// A later piece written into the file of an earlier one would destroy it. Names are
+// compared as texts, and those that exist also as files (other spellings, links); a
+// name that does not exist yet is checked again when its piece is created.
+void refuseDuplicatePieces(std::int64_t pieces, FileIdentitySet& written) {
+    try {
+        std::unordered_set<std::string_view> names;
+        FileIdentitySet existing;
+        names.reserve(static_cast<std::size_t>(pieces));
+        for (std::int64_t n = 1; n <= pieces; ++n) {
+            const char* name = pieceNameAt(n);
+            FileIdentity identity;
+            if (!names.insert(name).second ||
+                (queryFileIdentity(name, identity) && !existing.insert(identity).second)) {
+                refuseCoincidingPieces();
+            }
+        }
+        written.reserve(static_cast<std::size_t>(pieces));
+    } catch (const std::bad_alloc&) {
+        failForMemory();
+    }
+}
+
 std::uint64_t measureSource() {
     std::uint64_t size = 0;
     if (!takeFileSize(sourceName, size)) {
@@ -58,8 +106,29 @@ void openSource() {
     }
 }
 
+// A name that was new at the start may by now lead to a piece of this run.
+void refusePieceWrittenBefore(const char* name, const FileIdentitySet& written) {
+    FileIdentity identity;
+    if (queryFileIdentity(name, identity) && written.contains(identity)) {
+        refuseCoincidingPieces();
+    }
+}
+
+void rememberPiece(FileIdentitySet& written) {
+    FileIdentity identity;
+    if (!queryStreamIdentity(outputStream, identity)) {
+        return;
+    }
+    try {
+        written.insert(identity);
+    } catch (const std::bad_alloc&) {
+        failForMemory();
+    }
+}
+
 // Asks before an existing piece is overwritten, then creates it as the output stream.
-void createPiece(const char* name, bool first) {
+void createPiece(const char* name, bool first, FileIdentitySet& written) {
+    refusePieceWrittenBefore(name, written);
     if (pathExists(name) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
         errPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", name);
         PromptAnswer answer = askContinue();
@@ -83,6 +152,7 @@ void createPiece(const char* name, bool first) {
                         : "settaggio del buffer di scrittura fallito! (E12)",
                   ExitCode::OutOfMemory);
     }
+    rememberPiece(written);
 }
 
 void closePiece() {
@@ -96,12 +166,13 @@ void closePiece() {
 
 // Every piece but the last takes pieceSize bytes, the last one the rest. A piece is
 // closed, and the next one prepared, only when a byte for the next one has been read.
-void copyIntoPieces(std::uint64_t size, std::int64_t pieces) {
+// Returns the number of the piece still open.
+std::int64_t copyIntoPieces(std::uint64_t size, std::int64_t pieces, FileIdentitySet& written) {
     const std::uint64_t pieceSize = size / static_cast<std::uint64_t>(pieces);
     std::int64_t j = 1;
     std::uint64_t k = 0;
     std::uint64_t copied = 0;
-    createPiece(pieceNameAt(j), true);
+    createPiece(pieceNameAt(j), true, written);
     while (copied < size) {
         if (!fillStream(inputStream)) {
             fatalExit("errore di lettura... (E10)", ExitCode::ReadError);
@@ -109,7 +180,7 @@ void copyIntoPieces(std::uint64_t size, std::int64_t pieces) {
         if (k == pieceSize && j != pieces) {
             closePiece();
             ++j;
-            createPiece(pieceNameAt(j), false);
+            createPiece(pieceNameAt(j), false, written);
             k = 0;
         }
         // With a pieceSize of 0 the second piece, once begun, takes everything.
@@ -128,6 +199,16 @@ void copyIntoPieces(std::uint64_t size, std::int64_t pieces) {
         k += run;
         copied += run;
     }
+    return j;
+}
+
+// A source of fewer bytes than pieces leaves the last pieces without a byte; they are
+// created empty all the same, so that the reminder's command finds every piece.
+void createRemainingPieces(std::int64_t open, std::int64_t pieces, FileIdentitySet& written) {
+    for (std::int64_t j = open + 1; j <= pieces; ++j) {
+        closePiece();
+        createPiece(pieceNameAt(j), false, written);
+    }
 }
 
 } // namespace
@@ -144,9 +225,11 @@ void runSplit(std::int64_t startTime) {
     const std::int64_t pieces = pieceCount();
     std::uint64_t size = measureSource();
     refusePieceAsSource(pieces);
+    FileIdentitySet written;
+    refuseDuplicatePieces(pieces, written);
     openSource();
     reportBufferSizes();
-    copyIntoPieces(size, pieces);
+    createRemainingPieces(copyIntoPieces(size, pieces, written), pieces, written);
     closeInputStream();
     closePiece();
     writeReminderFile(sourceName, pieces);

@@ -420,6 +420,32 @@ std::vector<std::string> splitWords(const std::string& line, std::vector<bool>* 
     return words;
 }
 
+std::vector<std::string> commandLineWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool inQuotes = false;
+    for (char c : line) {
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !inQuotes) {
+            if (inWord) {
+                words.push_back(word);
+            }
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words.push_back(word);
+    }
+    return words;
+}
+
 std::vector<Case> readCaseFile(const std::string& path, const std::string& suite) {
     std::ifstream input(path);
     if (!input) {

@@ -17,7 +17,8 @@
 //                               FAULT_INJECT=RULES (see fault_preload.cpp)
 //   run split|build ARGS...     runs a program in the work folder; an argument written
 //                               *N"text""more" is text N times, then more
-//   run-line FILE               runs the first line of FILE, BUILD meaning build
+//   run-line FILE               runs the first line of FILE, BUILD meaning build, its
+//                               words taken as commandLineWords takes them
 //   remove PATH                 removes a path between runs
 //   exit N                      the last run's exit code (default 0)
 //   stdout "text" | stdout      the last run's standard output, exactly; without a
@@ -98,3 +99,8 @@ std::string decodeEscapes(const std::string& text);
 
 // Splits a line into words; a word in double quotes may hold blanks and escapes.
 std::vector<std::string> splitWords(const std::string& line, std::vector<bool>* quoted = nullptr);
+
+// Splits a command line as a program started by cmd.exe or a shell reads it: blanks and
+// tabs part the words, and a double quote anywhere begins or ends a stretch in which
+// they do not, e.g. @"my list" is the one word @my list. No escapes.
+std::vector<std::string> commandLineWords(const std::string& line);

@@ -210,7 +210,7 @@ Outcome runStep(RunStep step, const std::string& root, const std::string& work,
     if (!step.lineFile.empty()) {
         std::string line = readWholeFile(work + "/" + step.lineFile);
         line = line.substr(0, line.find_first_of("\r\n"));
-        std::vector<std::string> words = splitWords(line);
+        std::vector<std::string> words = commandLineWords(line);
         if (words.empty() || words[0] != "BUILD") {
             outcome.failure = "the first line of " + step.lineFile + " is no BUILD command";
             return outcome;
