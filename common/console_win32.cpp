@@ -4,8 +4,10 @@
 #include "text_streams.h"
 
 #include <cstdlib>
-#include <string>
-#include <vector>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
 
 #include <windows.h>
 
@@ -75,9 +77,15 @@ bool consoleKeyWaiting() {
     if (!haveInput() || GetNumberOfConsoleInputEvents(input, &pending) == FALSE || pending == 0) {
         return false;
     }
-    std::vector<INPUT_RECORD> records(pending);
+    // All pending events are looked at; without memory for them, the first ones.
+    INPUT_RECORD firstRecords[64];
+    std::unique_ptr<INPUT_RECORD[]> allRecords(new (std::nothrow) INPUT_RECORD[pending]);
+    INPUT_RECORD* records = allRecords != nullptr ? allRecords.get() : firstRecords;
+    if (allRecords == nullptr && pending > std::size(firstRecords)) {
+        pending = std::size(firstRecords);
+    }
     DWORD got = 0;
-    if (PeekConsoleInputA(input, records.data(), pending, &got) == FALSE) {
+    if (PeekConsoleInputA(input, records, pending, &got) == FALSE) {
         return false;
     }
     for (DWORD i = 0; i < got; ++i) {
@@ -124,16 +132,26 @@ int consoleReadKey(bool echo) {
 }
 
 // "cls" run by the command interpreter that COMSPEC names, else cmd.exe; the outcome is
-// ignored.
+// ignored, and so is a lack of memory for the command line.
 void clearConsole() {
     flushStandardOutput();
     const char* interpreter = std::getenv("COMSPEC");
-    std::string program = interpreter != nullptr && *interpreter != '\0' ? interpreter : "cmd.exe";
-    std::string commandLine = "\"" + program + "\" /c cls";
+    if (interpreter == nullptr || *interpreter == '\0') {
+        interpreter = "cmd.exe";
+    }
+    static const char arguments[] = "\" /c cls";
+    const std::size_t length = std::strlen(interpreter);
+    std::unique_ptr<char[]> commandLine(new (std::nothrow) char[1 + length + sizeof arguments]);
+    if (commandLine == nullptr) {
+        return;
+    }
+    commandLine[0] = '"';
+    std::memcpy(commandLine.get() + 1, interpreter, length);
+    std::memcpy(commandLine.get() + 1 + length, arguments, sizeof arguments);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (CreateProcessA(nullptr, commandLine.get(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &process) != FALSE) {
         WaitForSingleObject(process.hProcess, INFINITE);
         CloseHandle(process.hProcess);

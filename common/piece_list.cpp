@@ -1,41 +1,62 @@
 #include "piece_list.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
-#include <stdexcept>
 
 PieceList pieceList;
 
-bool appendPieceName(std::string_view name) {
-    try {
-        pieceList.names.emplace_back(name);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
+namespace {
+
+// Room for at least one more name: the array of names grows by doubling.
+bool makeRoom(PieceList& list) {
+    if (list.count < list.capacity) {
+        return true;
+    }
+    std::size_t capacity = list.capacity == 0 ? 16 : 2 * list.capacity;
+    auto** names = new (std::nothrow) char*[capacity];
+    if (names == nullptr) {
         return false;
     }
+    std::copy(list.names, list.names + list.count, names);
+    delete[] list.names;
+    list.names = names;
+    list.capacity = capacity;
+    return true;
+}
+
+} // namespace
+
+bool appendPieceName(std::string_view name) {
+    if (!makeRoom(pieceList)) {
+        return false;
+    }
+    auto* copy = new (std::nothrow) char[name.size() + 1];
+    if (copy == nullptr) {
+        return false;
+    }
+    std::memcpy(copy, name.data(), name.size());
+    copy[name.size()] = '\0';
+    pieceList.names[pieceList.count++] = copy;
     return true;
 }
 
 const char* pieceNameAt(std::int64_t n) {
-    const auto& names = pieceList.names;
-    if (names.empty()) {
+    if (pieceList.count == 0) {
         return nullptr;
     }
-    if (n < 1) {
-        n = 1;
-    }
-    auto count = static_cast<std::int64_t>(names.size());
-    if (n > count) {
-        n = count;
-    }
-    return names[static_cast<std::size_t>(n - 1)].c_str();
+    auto count = static_cast<std::int64_t>(pieceList.count);
+    return pieceList.names[std::clamp<std::int64_t>(n, 1, count) - 1];
 }
 
 std::int64_t pieceCount() {
-    return static_cast<std::int64_t>(pieceList.names.size());
+    return static_cast<std::int64_t>(pieceList.count);
 }
 
 void releasePieceList() {
-    pieceList.names.clear();
-    pieceList.names.shrink_to_fit();
+    for (std::size_t i = 0; i < pieceList.count; ++i) {
+        delete[] pieceList.names[i];
+    }
+    delete[] pieceList.names;
+    pieceList = PieceList{};
 }

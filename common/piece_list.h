@@ -1,19 +1,21 @@
 // The ordered list of piece names, read by position from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
+// Each name is a copy of its own, ended by a NUL byte. The memory is taken without
+// exceptions, so that running out of it is a status at any limit, never an abort.
 struct PieceList {
-    std::vector<std::string> names;
+    char** names = nullptr;
+    std::size_t count = 0;
+    std::size_t capacity = 0;
 };
 
 extern PieceList pieceList;
 
 // Adds a copy of `name` at the end; false (and the list unchanged) when memory lacks.
-// A view, so that the only copy is the one made here, where its failure is caught.
 bool appendPieceName(std::string_view name);
 
 // The name at position n, counted from 1; below 1 the first, past the end the last;

@@ -6,6 +6,8 @@
 #include "piece_list.h"
 #include "text_streams.h"
 
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -50,14 +52,21 @@ bool coincidesWithData(const char* path, const char* source, std::int64_t pieces
     return coincidesWithPiece(path, pieces);
 }
 
-// The path beside the first piece; when memory for it lacks, the reminder goes to the
-// current folder.
-std::string reminderPath() {
-    try {
-        return directoryPrefix(pieceNameAt(1)) + "RICORDA.TXT";
-    } catch (const std::bad_alloc&) {
-        return {};
+constexpr char reminderName[] = "RICORDA.TXT";
+
+// The reminder's path beside the first piece, in memory of its own; none when it goes to
+// the current folder, also when memory for the path lacks.
+std::unique_ptr<char[]> pathBesideTheFirstPiece() {
+    const std::string_view folder = directoryPrefix(pieceNameAt(1));
+    if (folder.empty()) {
+        return nullptr;
     }
+    std::unique_ptr<char[]> path(new (std::nothrow) char[folder.size() + sizeof reminderName]);
+    if (path != nullptr) {
+        std::memcpy(path.get(), folder.data(), folder.size());
+        std::memcpy(path.get() + folder.size(), reminderName, sizeof reminderName);
+    }
+    return path;
 }
 
 void failToWrite() {
@@ -66,17 +75,17 @@ void failToWrite() {
 
 } // namespace
 
-std::string directoryPrefix(const std::string& name) {
+std::string_view directoryPrefix(std::string_view name) {
     std::size_t end = name.rfind('\\');
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
         end = name.find(':');
     }
-    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+    return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
 }
 
 void writeReminderFile(const char* source, std::int64_t pieces) {
-    const std::string beside = reminderPath();
-    const char* path = beside.empty() ? "RICORDA.TXT" : beside.c_str();
+    const std::unique_ptr<char[]> beside = pathBesideTheFirstPiece();
+    const char* path = beside != nullptr ? beside.get() : reminderName;
     if (!settings.quiet) {
         outPrintf("creazione '%s'\n", path);
     }

@@ -1,6 +1,7 @@
 #include "split_run.h"
 
 #include "byte_stream.h"
+#include "coinciding_pieces.h"
 #include "command_line.h"
 #include "file_system.h"
 #include "frame.h"
@@ -8,27 +9,10 @@
 #include "text_streams.h"
 
 #include <algorithm>
-#include <new>
-#include <string_view>
-#include <unordered_set>
 
 namespace {
 
-struct FileIdentityHash {
-    std::size_t operator()(const FileIdentity& identity) const noexcept {
-        return std::hash<std::uint64_t>{}(identity.index ^ (identity.device * 0x9E3779B97F4A7C15U));
-    }
-};
-
-struct SameFileIdentity {
-    bool operator()(const FileIdentity& a, const FileIdentity& b) const noexcept {
-        return sameFile(a, b);
-    }
-};
-
-// The files that the pieces of this run were written into.
-using FileIdentitySet = std::unordered_set<FileIdentity, FileIdentityHash, SameFileIdentity>;
-
+// The names cannot all be checked for lack of memory: as when one cannot be stored.
 [[noreturn]] void failForMemory() {
     fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
 }
@@ -65,25 +49,15 @@ void refusePieceAsSource(std::int64_t pieces) {
     }
 }
 
-// A later piece written into the file of an earlier one would destroy it. Names are
-// compared as texts, and those that exist also as files (other spellings, links); a
-// name that does not exist yet is checked again when its piece is created.
-void refuseDuplicatePieces(std::int64_t pieces, FileIdentitySet& written) {
-    try {
-        std::unordered_set<std::string_view> names;
-        FileIdentitySet existing;
-        names.reserve(static_cast<std::size_t>(pieces));
-        for (std::int64_t n = 1; n <= pieces; ++n) {
-            const char* name = pieceNameAt(n);
-            FileIdentity identity;
-            if (!names.insert(name).second ||
-                (queryFileIdentity(name, identity) && !existing.insert(identity).second)) {
-                refuseCoincidingPieces();
-            }
-        }
-        written.reserve(static_cast<std::size_t>(pieces));
-    } catch (const std::bad_alloc&) {
+// A later piece written into the file of an earlier one would destroy it.
+void refuseDuplicatePieces(std::int64_t pieces, PieceFiles& files) {
+    switch (checkPieceNames(pieces, files)) {
+    case PieceCheck::Coincide:
+        refuseCoincidingPieces();
+    case PieceCheck::OutOfMemory:
         failForMemory();
+    case PieceCheck::Distinct:
+        break;
     }
 }
 
@@ -106,29 +80,14 @@ void openSource() {
     }
 }
 
-// A name that was new at the start may by now lead to a piece of this run.
-void refusePieceWrittenBefore(const char* name, const FileIdentitySet& written) {
-    FileIdentity identity;
-    if (queryFileIdentity(name, identity) && written.contains(identity)) {
+// Asks before an existing piece is overwritten, then creates piece j, the first one
+// when j is 1, as the output stream.
+void createPiece(std::int64_t j, PieceFiles& files) {
+    const char* name = pieceNameAt(j);
+    const bool first = j == 1;
+    if (leadsToWrittenPiece(files, j)) {
         refuseCoincidingPieces();
     }
-}
-
-void rememberPiece(FileIdentitySet& written) {
-    FileIdentity identity;
-    if (!queryStreamIdentity(outputStream, identity)) {
-        return;
-    }
-    try {
-        written.insert(identity);
-    } catch (const std::bad_alloc&) {
-        failForMemory();
-    }
-}
-
-// Asks before an existing piece is overwritten, then creates it as the output stream.
-void createPiece(const char* name, bool first, FileIdentitySet& written) {
-    refusePieceWrittenBefore(name, written);
     if (pathExists(name) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
         errPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", name);
         PromptAnswer answer = askContinue();
@@ -152,7 +111,10 @@ void createPiece(const char* name, bool first, FileIdentitySet& written) {
                         : "settaggio del buffer di scrittura fallito! (E12)",
                   ExitCode::OutOfMemory);
     }
-    rememberPiece(written);
+    FileIdentity written;
+    if (queryStreamIdentity(outputStream, written)) {
+        recordWrittenPiece(files, j, written);
+    }
 }
 
 void closePiece() {
@@ -167,12 +129,12 @@ void closePiece() {
 // Every piece but the last takes pieceSize bytes, the last one the rest. A piece is
 // closed, and the next one prepared, only when a byte for the next one has been read.
 // Returns the number of the piece still open.
-std::int64_t copyIntoPieces(std::uint64_t size, std::int64_t pieces, FileIdentitySet& written) {
+std::int64_t copyIntoPieces(std::uint64_t size, std::int64_t pieces, PieceFiles& files) {
     const std::uint64_t pieceSize = size / static_cast<std::uint64_t>(pieces);
     std::int64_t j = 1;
     std::uint64_t k = 0;
     std::uint64_t copied = 0;
-    createPiece(pieceNameAt(j), true, written);
+    createPiece(j, files);
     while (copied < size) {
         if (!fillStream(inputStream)) {
             fatalExit("errore di lettura... (E10)", ExitCode::ReadError);
@@ -180,7 +142,7 @@ std::int64_t copyIntoPieces(std::uint64_t size, std::int64_t pieces, FileIdentit
         if (k == pieceSize && j != pieces) {
             closePiece();
             ++j;
-            createPiece(pieceNameAt(j), false, written);
+            createPiece(j, files);
             k = 0;
         }
         // With a pieceSize of 0 the second piece, once begun, takes everything.
@@ -204,10 +166,10 @@ std::int64_t copyIntoPieces(std::uint64_t size, std::int64_t pieces, FileIdentit
 
 // A source of fewer bytes than pieces leaves the last pieces without a byte; they are
 // created empty all the same, so that the reminder's command finds every piece.
-void createRemainingPieces(std::int64_t open, std::int64_t pieces, FileIdentitySet& written) {
+void createRemainingPieces(std::int64_t open, std::int64_t pieces, PieceFiles& files) {
     for (std::int64_t j = open + 1; j <= pieces; ++j) {
         closePiece();
-        createPiece(pieceNameAt(j), false, written);
+        createPiece(j, files);
     }
 }
 
@@ -225,11 +187,11 @@ void runSplit(std::int64_t startTime) {
     const std::int64_t pieces = pieceCount();
     std::uint64_t size = measureSource();
     refusePieceAsSource(pieces);
-    FileIdentitySet written;
-    refuseDuplicatePieces(pieces, written);
+    PieceFiles files;
+    refuseDuplicatePieces(pieces, files);
     openSource();
     reportBufferSizes();
-    createRemainingPieces(copyIntoPieces(size, pieces, written), pieces, written);
+    createRemainingPieces(copyIntoPieces(size, pieces, files), pieces, files);
     closeInputStream();
     closePiece();
     writeReminderFile(sourceName, pieces);

@@ -105,7 +105,7 @@ struct Parser {
     std::size_t next = 0;
     std::vector<Case> cases;
     Case* current = nullptr;
-    RunStep pending; // stdin and strace gathered for the next run
+    RunStep pending; // stdin, strace, limits and the like gathered for the next run
 
     [[noreturn]] void fail(const std::string& why) const {
         throw std::runtime_error(path + ":" + std::to_string(next) + ": " + why);
@@ -219,7 +219,7 @@ struct Parser {
         if (words.size() < 2) {
             fail(verb + " needs a path");
         }
-        fixture.path = quoted[1] ? decodeEscapes(words[1]) : words[1];
+        fixture.path = quoted[1] ? decodeEscapes(words[1]) : expandArgument(words[1]);
         if (fixture.path[0] == '/') {
             fail("fixture paths are relative to the work folder");
         }
@@ -258,11 +258,11 @@ struct Parser {
         if (words.size() < 2) {
             fail(verb + " needs a path");
         }
-        expectation.path = quoted[1] ? decodeEscapes(words[1]) : words[1];
+        expectation.path = quoted[1] ? decodeEscapes(words[1]) : expandArgument(words[1]);
         if (verb == "missing") {
             expectation.missing = true;
         } else if (verb == "unchanged") {
-            expectation.parts.push_back(parsePart(words[1], false));
+            expectation.parts.push_back(parsePart(expectation.path, false));
         } else if (words.size() == 3 && words[2] == "dir") {
             expectation.directory = true;
         } else if (words.size() >= 3 && words[2] == "=") {
@@ -275,6 +275,39 @@ struct Parser {
             fail("expect PATH = PARTS... or expect PATH dir");
         }
         current->files.push_back(expectation);
+    }
+
+    void setLimit(const std::vector<std::string>& words) {
+        if (words.size() != 3) {
+            fail("limit needs fsize or as, and a size");
+        }
+        std::size_t end = 0;
+        long long size = std::stoll(words[2], &end);
+        std::string unit = words[2].substr(end);
+        if (unit == "K") {
+            size <<= 10;
+        } else if (unit == "M") {
+            size <<= 20;
+        } else if (!unit.empty()) {
+            fail("a size is in bytes, K or M");
+        }
+        if (words[1] == "fsize") {
+            pending.fileSizeLimit = size;
+        } else if (words[1] == "as") {
+            pending.addressSpaceLimit = size;
+        } else {
+            fail("limit fsize or limit as");
+        }
+    }
+
+    int standardDescriptor(const std::string& name, bool inputToo) const {
+        if (name == "stdin" && inputToo) {
+            return 0;
+        }
+        if (name == "stdout" || name == "stderr") {
+            return name == "stdout" ? 1 : 2;
+        }
+        fail("no such stream here: " + name);
     }
 
     void parseLine(const std::string& line) {
@@ -306,6 +339,14 @@ struct Parser {
             pending.straceArguments.assign(words.begin() + 1, words.end());
         } else if (verb == "fault") {
             pending.faultRules = words.at(1);
+        } else if (verb == "limit") {
+            setLimit(words);
+        } else if (verb == "closed" || verb == "broken-pipe") {
+            std::vector<int>& list =
+                verb == "closed" ? pending.closedDescriptors : pending.brokenPipes;
+            for (std::size_t i = 1; i < words.size(); ++i) {
+                list.push_back(standardDescriptor(words[i], verb == "closed"));
+            }
         } else if (verb == "run") {
             if (words.size() < 2) {
                 fail("run needs a program");

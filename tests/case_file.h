@@ -15,6 +15,11 @@
 //   strace ARGS...              the next run goes under strace (@work@: the folder)
 //   fault RULES                 the next run has the fault library preloaded, with
 //                               FAULT_INJECT=RULES (see fault_preload.cpp)
+//   limit fsize|as SIZE         the next run starts under that resource limit (bytes,
+//                               or with K or M); under an address-space limit it runs
+//                               the programs built without sanitizers
+//   closed stdin|stdout|stderr  the next run starts with these descriptors closed
+//   broken-pipe stdout|stderr   the next run writes these into a pipe with no reader
 //   run split|build ARGS...     runs a program in the work folder; an argument written
 //                               *N"text""more" is text N times, then more
 //   run-line FILE               runs the first line of FILE, BUILD meaning build, its
@@ -29,6 +34,8 @@
 //                               after an optional *N
 //   expect PATH dir | unchanged PATH | missing PATH
 //   end
+//
+// A path, like a run argument, may be written *N"text""more".
 //
 // Quoted texts know \n \r \t \a \\ \" \0 and \xHH. Fixtures hold their content as it was
 // before the runs. Every path left in the work folder must be a fixture or expected.
@@ -66,6 +73,10 @@ struct RunStep {
     std::vector<std::string> arguments;
     std::vector<std::string> straceArguments; // run under strace with these, if any
     std::string faultRules;                   // run with the fault library, if any
+    long long fileSizeLimit = -1;             // RLIMIT_FSIZE of the run, if not negative
+    long long addressSpaceLimit = -1;         // RLIMIT_AS of the run, if not negative
+    std::vector<int> closedDescriptors;       // 0, 1 or 2: closed when the run starts
+    std::vector<int> brokenPipes;             // 1 or 2: a pipe whose reader has gone
     std::string standardInput;                // a path in the work folder, or /dev/null
     std::string lineFile;   // run-line: the arguments are the first line of this file
     std::string removePath; // not a run: removes this path from the work folder

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,8 +180,12 @@ bool overrideCanBeDropped() {
 
 std::vector<std::string> commandFor(const RunStep& step, const std::string& work,
                                     bool keepPermissions) {
-    std::string command = step.program == "split" ? environmentOr("CASES_SPLIT", SPLIT_PROGRAM)
-                                                  : environmentOr("CASES_BUILD", BUILD_PROGRAM);
+    // The sanitizers' shadow memory does not fit under a limit of the address space.
+    bool plain = step.addressSpaceLimit >= 0;
+    std::string command =
+        step.program == "split"
+            ? environmentOr("CASES_SPLIT", plain ? PLAIN_SPLIT_PROGRAM : SPLIT_PROGRAM)
+            : environmentOr("CASES_BUILD", plain ? PLAIN_BUILD_PROGRAM : BUILD_PROGRAM);
     std::vector<std::string> words = splitWords(command);
     if (keepPermissions && overridesPermissions()) {
         words.insert(words.begin(), std::begin(droppingOverride), std::end(droppingOverride));
@@ -201,6 +206,31 @@ std::vector<std::string> commandFor(const RunStep& step, const std::string& work
     }
     words.insert(words.end(), step.arguments.begin(), step.arguments.end());
     return words;
+}
+
+// In the child, before the program starts: the signals that a shell leaves at their
+// defaults, then the step's pipe without a reader, closed descriptors and limits.
+void startAsAShellWould(const RunStep& step, int orphanPipe) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    for (int descriptor : step.brokenPipes) {
+        dup2(orphanPipe, descriptor);
+    }
+    if (orphanPipe > 2) {
+        close(orphanPipe);
+    }
+    for (int descriptor : step.closedDescriptors) {
+        close(descriptor);
+    }
+    const std::pair<int, long long> limits[] = {{RLIMIT_FSIZE, step.fileSizeLimit},
+                                                {RLIMIT_AS, step.addressSpaceLimit}};
+    for (const auto& [resource, size] : limits) {
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(size);
+        if (size >= 0 && setrlimit(resource, &limit) != 0) {
+            _exit(126);
+        }
+    }
 }
 
 // Runs one step in `work`, in a new session (so without a controlling terminal).
@@ -226,6 +256,15 @@ Outcome runStep(RunStep step, const std::string& root, const std::string& work,
     std::string outPath = root + "/stdout";
     std::string errPath = root + "/stderr";
     std::string inPath = step.standardInput.empty() ? "/dev/null" : work + "/" + step.standardInput;
+    // A pipe whose reading end is closed before the program starts: nobody reads it.
+    int orphanPipe[2] = {-1, -1};
+    if (!step.brokenPipes.empty()) {
+        if (pipe(orphanPipe) != 0) {
+            outcome.failure = "no pipe";
+            return outcome;
+        }
+        close(orphanPipe[0]);
+    }
     pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -241,6 +280,12 @@ Outcome runStep(RunStep step, const std::string& root, const std::string& work,
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        for (int descriptor : {in, out, err}) {
+            if (descriptor > 2) {
+                close(descriptor);
+            }
+        }
+        startAsAShellWould(step, orphanPipe[1]);
         if (!step.straceArguments.empty()) {
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1); // LeakSanitizer cannot run traced
         }
@@ -254,6 +299,9 @@ Outcome runStep(RunStep step, const std::string& root, const std::string& work,
 #endif
         execvp(argv[0], argv.data());
         _exit(127);
+    }
+    if (orphanPipe[1] >= 0) {
+        close(orphanPipe[1]);
     }
     if (child < 0) {
         outcome.failure = "fork failed";

@@ -2,6 +2,7 @@
 
 #include "frame.h"
 #include "piece_list.h"
+#include "piece_names.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ void parse(Program program, std::vector<std::string> words) {
 }
 
 std::vector<std::string> names() {
-    return pieceList.names;
+    return pieceNames();
 }
 
 TEST(BufferNumber, ReadsASignedDecimalPrefix) {

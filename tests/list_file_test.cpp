@@ -1,6 +1,7 @@
 #include "list_file.h"
 
 #include "piece_list.h"
+#include "piece_names.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST(ListFile, SectionsMarkersAndLineEnds) {
         releasePieceList();
         std::string path = folder.file("list", row.content);
         EXPECT_EQ(readListFile(path.c_str()), row.status) << row.what;
-        EXPECT_EQ(pieceList.names, row.names) << row.what;
+        EXPECT_EQ(pieceNames(), row.names) << row.what;
     }
 }
 
@@ -77,7 +78,7 @@ TEST(ListFile, UnreadablePaths) {
     EXPECT_EQ(readListFile((folder.path() + "/missing").c_str()), ListReadStatus::NotFound);
     EXPECT_EQ(readListFile(folder.path().c_str()), ListReadStatus::NotFound);
     EXPECT_EQ(readListFile("/proc/self/mem"), ListReadStatus::ReadError);
-    EXPECT_TRUE(pieceList.names.empty());
+    EXPECT_TRUE(pieceNames().empty());
 }
 
 TEST(ListFile, NamesAreAddedAfterThoseAlreadyThere) {
@@ -86,7 +87,7 @@ TEST(ListFile, NamesAreAddedAfterThoseAlreadyThere) {
     ASSERT_TRUE(appendPieceName("before"));
     std::string path = folder.file("list", "@split\nx\n@fine\n");
     EXPECT_EQ(readListFile(path.c_str()), ListReadStatus::Ok);
-    EXPECT_EQ(pieceList.names, (std::vector<std::string>{"before", "x"}));
+    EXPECT_EQ(pieceNames(), (std::vector<std::string>{"before", "x"}));
     releasePieceList();
 }
 

@@ -44,10 +44,11 @@ inline struct termios lineMode() {
 class Session {
   public:
     // Starts `program` in `folder`; `typedBefore` is typed at the terminal before the
-    // program starts; `input` redirects standard input from a file.
+    // program starts; `input` redirects standard input from a file; the program starts
+    // with the `ignored` signals ignored, as nohup or trap '' leave them.
     Session(const std::string& program, const std::vector<std::string>& arguments,
             const std::string& folder, const std::string& typedBefore = "",
-            const std::string& input = "") {
+            const std::string& input = "", const std::vector<int>& ignored = {}) {
         int gate[2];
         EXPECT_EQ(pipe(gate), 0);
         struct termios mode = lineMode();
@@ -61,6 +62,9 @@ class Session {
             if (!input.empty()) {
                 int fd = open(input.c_str(), O_RDONLY);
                 dup2(fd, 0);
+            }
+            for (int number : ignored) {
+                std::signal(number, SIG_IGN);
             }
             std::vector<std::string> words = arguments;
             words.insert(words.begin(), program);

@@ -101,6 +101,32 @@ TEST_F(TerminalTest, SignalDuringTheReadRestoresTheTerminal) {
     EXPECT_EQ(folder.read("p1"), "old");
 }
 
+TEST_F(TerminalTest, SignalsIgnoredByTheCallerStayIgnoredAtTheQuestion) {
+    folder.file("src", "abcdef");
+    folder.file("p1", "old");
+    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir(), "", "", {SIGHUP, SIGINT});
+    ASSERT_TRUE(session.waitFor(question));
+    ASSERT_TRUE(session.waitUntilReading());
+    session.signal(SIGHUP);
+    session.signal(SIGINT);
+    EXPECT_FALSE(session.exitedWithin(300)) << "ended by a signal its caller ignores";
+    ASSERT_TRUE(session.waitUntilReading());
+    session.type("s");
+    EXPECT_EQ(session.finish(), 0) << session.shown();
+    EXPECT_EQ(folder.read("p1"), "abc");
+    EXPECT_EQ(folder.read("p2"), "def");
+
+    // A signal that is not ignored still ends the process and restores the terminal.
+    folder.file("p1", "old");
+    Session ended(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir(), "", "", {SIGHUP});
+    ASSERT_TRUE(ended.waitFor(question));
+    ASSERT_TRUE(ended.waitUntilReading());
+    ended.signal(SIGTERM);
+    EXPECT_EQ(ended.finish(), -SIGTERM);
+    EXPECT_NE(ended.mode().c_lflag & ICANON, 0U);
+    EXPECT_NE(ended.mode().c_lflag & ECHO, 0U);
+}
+
 TEST_F(TerminalTest, KeyTypedBeforeTheQuestionIsThrownAway) {
     folder.file("src", "abcdef");
     folder.file("p1", "old");

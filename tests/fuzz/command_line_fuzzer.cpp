@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int allowed[] = {-1, 0, 2, 3, 4, 5, 13, 14};
     require(std::find(std::begin(allowed), std::end(allowed), exitCode) != std::end(allowed));
     // Every name comes from the command line or from a list file, none is invented.
-    for (const std::string& name : pieceList.names) {
+    for (std::int64_t n = 1; n <= pieceCount(); ++n) {
+        const std::string name = pieceNameAt(n);
         require(isArgument(arguments, name) || (settings.listFileGiven && isListName(name)));
     }
     require(sourceName == nullptr || isArgument(arguments, sourceName));

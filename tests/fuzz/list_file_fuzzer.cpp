@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(status == ListReadStatus::Ok || status == ListReadStatus::NoStartMarker ||
             status == ListReadStatus::NoEndMarker);
     std::size_t nameBytes = 0;
-    for (const std::string& name : pieceList.names) {
+    for (std::int64_t n = 1; n <= pieceCount(); ++n) {
+        const std::string name = pieceNameAt(n);
         // A name is a part of one line, before any NUL, and never reaches past Ctrl-Z.
         require(name.size() <= 127);
         require(name.find('\n') == std::string::npos);
