@@ -124,7 +124,7 @@ def main():
     # Scale: many pieces named in a list file, cut and joined back.
     sh(f"head -c {SCALE_MIB * 1048576} src > small && rm src")
     scale = {}
-    for count in (1000, 20000):
+    for count in (1000, 20000, 100000):
         with open(os.path.join(WORK, f"list{count}"), "w") as listing:
             listing.write("@split\n" + "".join(f"s/{i}\n" for i in range(1, count + 1)) + "@fine\n")
         sh("rm -rf s && mkdir s")
@@ -144,8 +144,10 @@ def main():
         walls[count] = (split_wall, build_wall)
         print(f"| {count} | {split_wall:.3f} | {1000 * split_wall / count:.4f} | {build_wall:.3f} "
               f"| {1000 * build_wall / count:.4f} |")
-    print(f"\n20,000 pieces cost {walls[20000][0] / walls[1000][0]:.1f} times 1,000 pieces to "
-          f"split and {walls[20000][1] / walls[1000][1]:.1f} times to join (at most 25 wanted).")
+    for count in (20000, 100000):
+        print(f"\n{count:,} pieces cost {walls[count][0] / walls[1000][0]:.1f} times 1,000 pieces "
+              f"to split and {walls[count][1] / walls[1000][1]:.1f} times to join (at most "
+              f"{count // 1000} wanted).")
     shutil.rmtree(WORK, ignore_errors=True)
 
 

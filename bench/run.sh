@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks split and build against GNU split -n, cat and dd, then the cost per piece
-# with 1,000 and 20,000 pieces named in a list file. Prints one Markdown table; every
-# output is compared with its input.
+# with 1,000, 20,000 and 100,000 pieces named in a list file. Prints Markdown tables;
+# every output is compared with its input.
 #
 #   bash bench/run.sh                          1 GiB, 100 MiB for the scale, 9 rounds
 #   SIZE_MIB=256 SCALE_MIB=20 RUNS=5 bash bench/run.sh

@@ -53,11 +53,11 @@ void refuseExistingDestinationAsPiece(const Join& join) {
 }
 
 // A destination that did not exist before the run can be a piece all the same, under
-// its own name or another: the join would read its own output.
-void refusePieceThatIsTheDestination(const char* name, const Join& join) {
-    FileIdentity piece;
-    if (join.destinationKnown && queryFileIdentity(name, piece) &&
-        sameFile(piece, join.destinationFile)) {
+// its own name or another: the join would read its own output. Asked of the open
+// piece, before a byte of it is read: one query of the file itself, where asking by
+// name would open it once more (on Windows), and nothing can change between the two.
+void refusePieceThatIsTheDestination(const Join& join) {
+    if (join.destinationKnown && streamIsOnFile(inputStream, join.destinationFile)) {
         refuseDestinationAsPiece();
     }
 }
@@ -93,11 +93,11 @@ void joinPiece(const char* name, const Join& join) {
     if (!takeFileSize(name, size)) {
         fatalExit("errore: file non trovato! (E6)", ExitCode::NotFound);
     }
-    refusePieceThatIsTheDestination(name, join);
     inputStream = openForReading(name);
     if (inputStream == nullptr) {
         fatalExit("errore: file non trovato! (E7)", ExitCode::NotFound);
     }
+    refusePieceThatIsTheDestination(join);
     if (!setStreamBuffer(inputStream, secondBuffer,
                          static_cast<std::size_t>(settings.halfBuffer))) {
         fatalExit("errore nel settaggio del buffer di lettura... (E8)", ExitCode::OutOfMemory);

@@ -72,3 +72,6 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
 bool closeFile(FileHandle file);
 // Which file an open stream is on (see FileIdentity); false when it cannot be told.
 bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity);
+// Whether an open stream is on the file that `identity` names; asks the system for as
+// little as it can, since it is asked of every piece.
+bool streamIsOnFile(const ByteStream* stream, const FileIdentity& identity);

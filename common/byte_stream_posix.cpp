@@ -89,3 +89,8 @@ bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity) {
     identity.index = static_cast<std::uint64_t>(info.st_ino);
     return true;
 }
+
+bool streamIsOnFile(const ByteStream* stream, const FileIdentity& identity) {
+    FileIdentity own;
+    return queryStreamIdentity(stream, own) && sameFile(own, identity);
+}

@@ -1,6 +1,7 @@
 #include "byte_stream.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace {
 
@@ -59,7 +60,21 @@ bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity) {
         return false;
     }
     identity.device = information.dwVolumeSerialNumber;
-    identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                     information.nFileIndexLow;
+    identity.index =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     return true;
+}
+
+// A file's index comes cheaply from the file, its volume's serial number only from the
+// volume: a file of another index is another file, whatever its volume.
+bool streamIsOnFile(const ByteStream* stream, const FileIdentity& identity) {
+    IO_STATUS_BLOCK status{};
+    FILE_INTERNAL_INFORMATION internal{};
+    if (NtQueryInformationFile(handleOf(stream->file), &status, &internal, sizeof internal,
+                               FileInternalInformation) >= 0 &&
+        static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) != identity.index) {
+        return false;
+    }
+    FileIdentity own;
+    return queryStreamIdentity(stream, own) && sameFile(own, identity);
 }

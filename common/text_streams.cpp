@@ -42,7 +42,9 @@ void putText(TextSink& sink, const char* text) {
 }
 
 // The conversions the programs' texts use: %s, and %d with an optional width and the
-// length l or ll; and %%. The compiler checks each format against its arguments.
+// length l or ll; and %%. The compiler checks each format against its arguments. (The
+// analyzer does not follow a va_list handed on from the function that started it.)
+// NOLINTBEGIN(clang-analyzer-valist.Uninitialized)
 void putFormatted(TextSink& sink, const char* format, va_list args) {
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
@@ -65,7 +67,7 @@ void putFormatted(TextSink& sink, const char* format, va_list args) {
             long long value = longs == 0   ? va_arg(args, int)
                               : longs == 1 ? va_arg(args, long)
                                            : va_arg(args, long long);
-            char digits[24];
+            char digits[24] = {};
             char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
             for (std::ptrdiff_t n = end - digits; n < width; ++n) {
                 put(sink, ' ');
@@ -80,6 +82,7 @@ void putFormatted(TextSink& sink, const char* format, va_list args) {
         }
     }
 }
+// NOLINTEND(clang-analyzer-valist.Uninitialized)
 
 // Standard output's buffer, used only when standard output is not a terminal.
 char pendingBytes[4096];

@@ -70,10 +70,18 @@ bool allocate(std::int64_t pieces, PieceFiles& files, PositionTable& table) {
 
 } // namespace
 
-PieceCheck checkPieceNames(std::int64_t pieces, PieceFiles& files) {
+PieceCheck checkPieceNames(const char* source, std::int64_t pieces, PieceFiles& files) {
     PositionTable table;
     if (!allocate(pieces, files, table)) {
         return PieceCheck::OutOfMemory;
+    }
+    FileIdentity sourceFile;
+    const bool sourceKnown = queryFileIdentity(source, sourceFile);
+    for (std::int64_t n = 1; n <= pieces; ++n) {
+        files.existed[n - 1] = queryFileIdentity(pieceNameAt(n), files.identity[n - 1]);
+        if (files.existed[n - 1] && sourceKnown && sameFile(files.identity[n - 1], sourceFile)) {
+            return PieceCheck::IsTheSource;
+        }
     }
     for (std::uint32_t n = 1; n <= pieces; ++n) {
         const std::string_view name = pieceNameAt(n);
@@ -81,7 +89,6 @@ PieceCheck checkPieceNames(std::int64_t pieces, PieceFiles& files) {
         if (!insertPosition(table, std::hash<std::string_view>{}(name), n, sameName)) {
             return PieceCheck::Coincide;
         }
-        files.existed[n - 1] = queryFileIdentity(pieceNameAt(n), files.identity[n - 1]);
     }
     std::fill(table.slots.get(), table.slots.get() + table.size, 0);
     for (std::uint32_t n = 1; n <= pieces; ++n) {
@@ -98,13 +105,18 @@ void recordWrittenPiece(PieceFiles& files, std::int64_t n, const FileIdentity& i
     files.identity[n - 1] = identity;
 }
 
-// Rarely more than one query: a name new at the start seldom exists when its turn
-// comes, and only then are the pieces before it compared.
-bool leadsToWrittenPiece(const PieceFiles& files, std::int64_t n) {
-    FileIdentity now;
-    if (files.existed[n - 1] || !queryFileIdentity(pieceNameAt(n), now)) {
-        return false;
+// One query a piece: a name new at the start seldom exists when its turn comes, and
+// only then are the pieces before it compared.
+PieceNow pieceNow(const PieceFiles& files, std::int64_t n) {
+    const char* name = pieceNameAt(n);
+    if (files.existed[n - 1]) {
+        return pathExists(name) ? PieceNow::Exists : PieceNow::Missing;
     }
-    return std::any_of(files.identity.get(), files.identity.get() + (n - 1),
-                       [&](const FileIdentity& written) { return sameFile(written, now); });
+    FileIdentity now;
+    if (!queryFileIdentity(name, now)) {
+        return PieceNow::Missing;
+    }
+    bool written = std::any_of(files.identity.get(), files.identity.get() + (n - 1),
+                               [&](const FileIdentity& piece) { return sameFile(piece, now); });
+    return written ? PieceNow::WrittenBefore : PieceNow::Exists;
 }

@@ -41,17 +41,13 @@ void checkBufferSize() {
     }
 }
 
-// Writing a piece that is the source would destroy it while it is read.
-void refusePieceAsSource(std::int64_t pieces) {
-    if (coincidesWithPiece(sourceName, pieces)) {
+// Writing a piece that is the source would destroy it while it is read; a later piece
+// written into the file of an earlier one would destroy that one.
+void refuseCoincidingNames(std::int64_t pieces, PieceFiles& files) {
+    switch (checkPieceNames(sourceName, pieces, files)) {
+    case PieceCheck::IsTheSource:
         fatalExit("errore: un pezzo coincide con il file sorgente... (E24)",
                   ExitCode::BadCommandLine);
-    }
-}
-
-// A later piece written into the file of an earlier one would destroy it.
-void refuseDuplicatePieces(std::int64_t pieces, PieceFiles& files) {
-    switch (checkPieceNames(pieces, files)) {
     case PieceCheck::Coincide:
         refuseCoincidingPieces();
     case PieceCheck::OutOfMemory:
@@ -85,10 +81,11 @@ void openSource() {
 void createPiece(std::int64_t j, PieceFiles& files) {
     const char* name = pieceNameAt(j);
     const bool first = j == 1;
-    if (leadsToWrittenPiece(files, j)) {
+    const PieceNow now = pieceNow(files, j);
+    if (now == PieceNow::WrittenBefore) {
         refuseCoincidingPieces();
     }
-    if (pathExists(name) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
+    if (now == PieceNow::Exists && settings.overwriteMode != OverwriteMode::OverwriteAll) {
         errPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", name);
         PromptAnswer answer = askContinue();
         settings.overwriteMode = static_cast<OverwriteMode>(answer);
@@ -186,9 +183,8 @@ void runSplit(std::int64_t startTime) {
                     "errore: memoria stack insufficiente. (E4)");
     const std::int64_t pieces = pieceCount();
     std::uint64_t size = measureSource();
-    refusePieceAsSource(pieces);
     PieceFiles files;
-    refuseDuplicatePieces(pieces, files);
+    refuseCoincidingNames(pieces, files);
     openSource();
     reportBufferSizes();
     createRemainingPieces(copyIntoPieces(size, pieces, files), pieces, files);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr long long mebibyte = 1024 * 1024;
+constexpr long long mebibyte = 1024LL * 1024;
 
 // Names of 119 bytes in the folder d/: 100,000 of them take some 12 MiB as text.
 std::string pieceName(int n) {

@@ -17,3 +17,25 @@ grep -q $'^BUILD elenco.01 elenco.02 elenco.03 elenco.txt\r$' rejoin.bat
 WINEPATH=$(winepath -w "$windows_bin") wine cmd.exe /c rejoin.bat > console.txt
 cmp original.txt elenco.txt
 grep -q "'elenco.txt'...creato." console.txt
+
+# Names with blanks stand in quotes on the command line, the list path and the source
+# too; the list lines keep them bare. Both forms run as batch files.
+rm -f elenco.* RICORDA.TXT rejoin.bat console.txt
+head -c 300001 /dev/urandom > "Tesi di laurea.doc"
+wine "$windows_bin/split.exe" /quiet "Tesi di laurea.doc" "tesi 1.01" tesi.02
+mv "Tesi di laurea.doc" original.doc
+head -n 1 RICORDA.TXT > rejoin.bat
+grep -q $'^BUILD "tesi 1.01" tesi.02 "Tesi di laurea.doc"\r$' rejoin.bat
+WINEPATH=$(winepath -w "$windows_bin") wine cmd.exe /c rejoin.bat > console.txt
+cmp original.doc "Tesi di laurea.doc"
+
+rm -f "Tesi di laurea.doc" RICORDA.TXT rejoin.bat
+cp original.doc "my source.doc"
+printf '@split\r\npezzo uno\r\npezzo due\r\n@fine\r\n' > "my list.lst"
+wine "$windows_bin/split.exe" /quiet "my source.doc" "@my list.lst"
+rm "my source.doc"
+head -n 1 RICORDA.TXT > rejoin.bat
+grep -q $'^BUILD @"my list.lst" "my source.doc"\r$' rejoin.bat
+grep -qx $'pezzo uno\r' RICORDA.TXT
+WINEPATH=$(winepath -w "$windows_bin") wine cmd.exe /c rejoin.bat > console.txt
+cmp original.doc "my source.doc"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Windows programs started without standard handles, or with a value that is no
+# handle of theirs: the texts are skipped, the runs end with the codes they earn, and the
+# files hold their bytes and nothing else.
+# Usage: missing_handles.sh WINDOWS_BIN_DIR
+set -euo pipefail
+windows_bin=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+x86_64-w64-mingw32-g++-posix -O2 -static "$here/launch_with_handle.cpp" -o launch.exe
+
+# Runs a command line through the launcher; prints its exit code.
+launched() {
+  local code=0
+  wine launch.exe "$1" "$2" </dev/null >/dev/null 2>&1 || code=$?
+  echo "$code"
+}
+
+head -c 3000 /dev/urandom > src
+printf 'xyz' > a
+for value in 0 24 1234; do
+  rm -f p1 p2 RICORDA.TXT dest
+  # A repeated option draws a warning; the run goes on to its end.
+  test "$(launched $value "$windows_bin/split.exe /q /q src p1 p2")" = 0
+  head -c 1500 src | cmp - p1
+  cat p1 p2 | cmp - src
+  printf 'BUILD p1 p2 src\r\n' | cmp - RICORDA.TXT
+  # A missing piece: the message is skipped, the destination holds the first piece.
+  test "$(launched $value "$windows_bin/build.exe a missing dest")" = 4
+  printf 'xyz' | cmp - dest
+done
