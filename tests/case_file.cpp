@@ -278,8 +278,8 @@ struct Parser {
     }
 
     void setLimit(const std::vector<std::string>& words) {
-        if (words.size() != 3) {
-            fail("limit needs fsize or as, and a size");
+        if (words.size() != 3 || words[1] != "fsize") {
+            fail("limit fsize SIZE");
         }
         std::size_t end = 0;
         long long size = std::stoll(words[2], &end);
@@ -291,13 +291,7 @@ struct Parser {
         } else if (!unit.empty()) {
             fail("a size is in bytes, K or M");
         }
-        if (words[1] == "fsize") {
-            pending.fileSizeLimit = size;
-        } else if (words[1] == "as") {
-            pending.addressSpaceLimit = size;
-        } else {
-            fail("limit fsize or limit as");
-        }
+        pending.fileSizeLimit = size;
     }
 
     int standardDescriptor(const std::string& name, bool inputToo) const {

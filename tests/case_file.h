@@ -15,9 +15,8 @@
 //   strace ARGS...              the next run goes under strace (@work@: the folder)
 //   fault RULES                 the next run has the fault library preloaded, with
 //                               FAULT_INJECT=RULES (see fault_preload.cpp)
-//   limit fsize|as SIZE         the next run starts under that resource limit (bytes,
-//                               or with K or M); under an address-space limit it runs
-//                               the programs built without sanitizers
+//   limit fsize SIZE            the next run starts under that limit of the size of
+//                               files (bytes, or with K or M)
 //   closed stdin|stdout|stderr  the next run starts with these descriptors closed
 //   broken-pipe stdout|stderr   the next run writes these into a pipe with no reader
 //   run split|build ARGS...     runs a program in the work folder; an argument written
@@ -74,7 +73,6 @@ struct RunStep {
     std::vector<std::string> straceArguments; // run under strace with these, if any
     std::string faultRules;                   // run with the fault library, if any
     long long fileSizeLimit = -1;             // RLIMIT_FSIZE of the run, if not negative
-    long long addressSpaceLimit = -1;         // RLIMIT_AS of the run, if not negative
     std::vector<int> closedDescriptors;       // 0, 1 or 2: closed when the run starts
     std::vector<int> brokenPipes;             // 1 or 2: a pipe whose reader has gone
     std::string standardInput;                // a path in the work folder, or /dev/null

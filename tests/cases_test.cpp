@@ -180,12 +180,8 @@ bool overrideCanBeDropped() {
 
 std::vector<std::string> commandFor(const RunStep& step, const std::string& work,
                                     bool keepPermissions) {
-    // The sanitizers' shadow memory does not fit under a limit of the address space.
-    bool plain = step.addressSpaceLimit >= 0;
-    std::string command =
-        step.program == "split"
-            ? environmentOr("CASES_SPLIT", plain ? PLAIN_SPLIT_PROGRAM : SPLIT_PROGRAM)
-            : environmentOr("CASES_BUILD", plain ? PLAIN_BUILD_PROGRAM : BUILD_PROGRAM);
+    std::string command = step.program == "split" ? environmentOr("CASES_SPLIT", SPLIT_PROGRAM)
+                                                  : environmentOr("CASES_BUILD", BUILD_PROGRAM);
     std::vector<std::string> words = splitWords(command);
     if (keepPermissions && overridesPermissions()) {
         words.insert(words.begin(), std::begin(droppingOverride), std::end(droppingOverride));
@@ -209,7 +205,8 @@ std::vector<std::string> commandFor(const RunStep& step, const std::string& work
 }
 
 // In the child, before the program starts: the signals that a shell leaves at their
-// defaults, then the step's pipe without a reader, closed descriptors and limits.
+// defaults, then the step's pipe without a reader, closed descriptors and file size
+// limit.
 void startAsAShellWould(const RunStep& step, int orphanPipe) {
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
@@ -222,12 +219,10 @@ void startAsAShellWould(const RunStep& step, int orphanPipe) {
     for (int descriptor : step.closedDescriptors) {
         close(descriptor);
     }
-    const std::pair<int, long long> limits[] = {{RLIMIT_FSIZE, step.fileSizeLimit},
-                                                {RLIMIT_AS, step.addressSpaceLimit}};
-    for (const auto& [resource, size] : limits) {
+    if (step.fileSizeLimit >= 0) {
         struct rlimit limit {};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(size);
-        if (size >= 0 && setrlimit(resource, &limit) != 0) {
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(step.fileSizeLimit);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             _exit(126);
         }
     }
