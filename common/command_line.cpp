@@ -1,15 +1,10 @@
 #include "command_line.h"
 
-#include "frame.h"
+#include "fatal_exit.h"
 #include "list_file.h"
-#include "piece_list.h"
 #include "text_streams.h"
 
-#include <cstring>
 #include <limits>
-
-const char* sourceName = nullptr;
-const char* destinationName = nullptr;
 
 namespace {
 
@@ -35,38 +30,10 @@ bool startsWithIgnoringCase(const char* text, const char* prefix) {
     return true;
 }
 
-void appendOrFail(const char* name, const char* failure) {
-    if (!appendPieceName(name)) {
-        fatalExit(failure, ExitCode::OutOfMemory);
-    }
-}
-
-void takeSplitPositional(const char* argument) {
-    if (sourceName == nullptr) {
-        sourceName = argument;
-    } else if (settings.listFileGiven) {
-        errPrintf("... %s ignorato: lista in file! (W3)\n", argument);
-    } else {
-        appendOrFail(argument, "errore: troppi files... (E17)");
-    }
-}
-
-void takeBuildPositional(const char* argument) {
-    if (settings.listFileGiven) {
-        if (destinationName == nullptr) {
-            destinationName = argument;
-        } else {
-            errPrintf("... %s ignorato: lista in file! (W2)\n", argument);
-        }
-    } else {
-        appendOrFail(argument, "errore: troppi files... (E11)");
-    }
-}
-
-void takeOption(const char* argument, Program program, void (*showHelp)()) {
-    if (equalsIgnoringCase(argument, "/?")) {
-        showHelp();
-    } else if (equalsIgnoringCase(argument, "/q")) {
+// The options, shared by both programs; false for an argument that is none of them.
+bool takeOption(const char* argument, RunState& state) {
+    RunSettings& settings = state.settings;
+    if (equalsIgnoringCase(argument, "/q")) {
         if (settings.overwriteMode == OverwriteMode::OverwriteAll) {
             warnIgnored(argument);
         } else {
@@ -93,49 +60,50 @@ void takeOption(const char* argument, Program program, void (*showHelp)()) {
             settings.halfBuffer = parseBufferNumber(argument + 4) / 2;
         }
     } else if (argument[0] == '@') {
-        if (settings.listFileGiven || pieceCount() > 0) {
+        if (settings.listFileGiven || pieceCount(state.pieces) > 0) {
             warnIgnored(argument);
         } else {
             settings.listFileGiven = true;
             settings.listPath = argument + 1;
         }
-    } else if (program == Program::Split) {
-        takeSplitPositional(argument);
     } else {
-        takeBuildPositional(argument);
+        return false;
     }
+    return true;
 }
 
-struct ListOutcomeMessage {
-    const char* split;
-    const char* build;
-    ListReadStatus status;
-    ExitCode code;
-};
-
-const ListOutcomeMessage listOutcomeMessages[] = {
-    {"errore di lettura. (E22)", "errore di lettura. (E17)", ListReadStatus::ReadError,
-     ExitCode::ReadError},
-    {"file non trovato! (E18)", "file non trovato! (E13)", ListReadStatus::NotFound,
-     ExitCode::NotFound},
-    {"\nerrore: memoria stack insufficiente... (E19)",
-     "\nerrore: memoria stack insufficiente... (E14)", ListReadStatus::OutOfMemory,
-     ExitCode::OutOfMemory},
-    {"formato non ricosciuto. (E20)", "formato non ricosciuto. (E15)",
-     ListReadStatus::NoStartMarker, ExitCode::NoStartMarker},
-    {"file danneggiato. (E21)", "file danneggiato. (E16)", ListReadStatus::NoEndMarker,
-     ExitCode::NoEndMarker},
-    // A usable list that names fewer than two pieces.
-    {"\nerrore: minimo due files! (E23)", "\nerrore: minimo due files! (E18)", ListReadStatus::Ok,
-     ExitCode::BadCommandLine},
-};
+const char* listText(const ListTexts& texts, ListReadStatus status) {
+    switch (status) {
+    case ListReadStatus::ReadError:
+        return texts.readError;
+    case ListReadStatus::NotFound:
+        return texts.notFound;
+    case ListReadStatus::OutOfMemory:
+        return texts.outOfMemory;
+    case ListReadStatus::NoStartMarker:
+        return texts.noStartMarker;
+    case ListReadStatus::NoEndMarker:
+        return texts.noEndMarker;
+    case ListReadStatus::Ok:
+        break;
+    }
+    return texts.tooFewPieces;
+}
 
 } // namespace
 
-void parseCommandLine(int argc, char** argv, Program program, void (*showHelp)()) {
+ParseOutcome parseCommandLine(int argc, char** argv, PositionalRule takePositional,
+                              RunState& state) {
     for (int i = 1; i < argc; ++i) {
-        takeOption(argv[i], program, showHelp);
+        const char* argument = argv[i];
+        if (equalsIgnoringCase(argument, "/?")) {
+            return ParseOutcome::HelpAsked;
+        }
+        if (!takeOption(argument, state) && !takePositional(argument, state)) {
+            return ParseOutcome::NameNotStored;
+        }
     }
+    return ParseOutcome::Done;
 }
 
 std::int32_t parseBufferNumber(const char* text) {
@@ -161,24 +129,37 @@ std::int32_t parseBufferNumber(const char* text) {
                           : static_cast<std::int32_t>(value);
 }
 
-void reportListOutcome(Program program) {
-    ListReadStatus status = readListFile(settings.listPath);
-    if (status == ListReadStatus::Ok && pieceCount() >= 2) {
-        return;
+ListFailure reportListOutcome(const RunSettings& settings, PieceList& pieces,
+                              const ListTexts& texts) {
+    ListReadStatus status = readListFile(settings.listPath, pieces);
+    if (status == ListReadStatus::Ok && pieceCount(pieces) >= 2) {
+        return {nullptr, ExitCode::Ok};
     }
     if (!settings.quiet) {
         errPrintf("%s: ", settings.listPath);
     }
-    for (const ListOutcomeMessage& outcome : listOutcomeMessages) {
-        if (outcome.status == status) {
-            fatalExit(program == Program::Split ? outcome.split : outcome.build, outcome.code);
-        }
-    }
+    // A usable list that names too few pieces is a bad command line; any other outcome
+    // is its own exit code.
+    ExitCode code =
+        status == ListReadStatus::Ok ? ExitCode::BadCommandLine : static_cast<ExitCode>(status);
+    return {listText(texts, status), code};
 }
 
-void resetCommandLine() {
-    settings = RunSettings{};
-    sourceName = nullptr;
-    destinationName = nullptr;
-    releasePieceList();
+void readCommandLineOrExit(int argc, char** argv, const ProgramCommandLine& program,
+                           RunState& state) {
+    switch (parseCommandLine(argc, argv, program.takePositional, state)) {
+    case ParseOutcome::HelpAsked:
+        program.showHelp();
+        break;
+    case ParseOutcome::NameNotStored:
+        fatalExit(program.nameNotStored, ExitCode::OutOfMemory);
+    case ParseOutcome::Done:
+        break;
+    }
+    if (state.settings.listFileGiven) {
+        ListFailure failure = reportListOutcome(state.settings, state.pieces, program.listTexts);
+        if (failure.code != ExitCode::Ok) {
+            fatalExit(failure.message, failure.code);
+        }
+    }
 }

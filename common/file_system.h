@@ -20,3 +20,7 @@ bool pathExists(const char* path);
 bool queryFileIdentity(const char* path, FileIdentity& identity);
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
+// The size of a file as the programs take it: false for a missing path and for 2^32
+// bytes or more.
+bool takeFileSize(const char* path, std::uint64_t& size);

@@ -97,7 +97,7 @@ ListReadStatus finish(ByteStream* stream, ListReadStatus status) {
 
 } // namespace
 
-ListReadStatus readListFile(const char* path) {
+ListReadStatus readListFile(const char* path, PieceList& list) {
     ByteStream* stream = *path == '\0' ? nullptr : openForReading(path);
     if (stream == nullptr) {
         return ListReadStatus::NotFound;
@@ -118,7 +118,7 @@ ListReadStatus readListFile(const char* path) {
             if (section == Section::Inside) {
                 section = Section::Ended;
             }
-        } else if (section == Section::Inside && !appendPieceName(text)) {
+        } else if (section == Section::Inside && !appendPieceName(list, text)) {
             closeStream(stream);
             return ListReadStatus::OutOfMemory;
         }

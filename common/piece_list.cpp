@@ -1,10 +1,10 @@
 #include "piece_list.h"
 
+#include "file_system.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
-
-PieceList pieceList;
 
 namespace {
 
@@ -27,8 +27,8 @@ bool makeRoom(PieceList& list) {
 
 } // namespace
 
-bool appendPieceName(std::string_view name) {
-    if (!makeRoom(pieceList)) {
+bool appendPieceName(PieceList& list, std::string_view name) {
+    if (!makeRoom(list)) {
         return false;
     }
     auto* copy = new (std::nothrow) char[name.size() + 1];
@@ -37,26 +37,40 @@ bool appendPieceName(std::string_view name) {
     }
     std::memcpy(copy, name.data(), name.size());
     copy[name.size()] = '\0';
-    pieceList.names[pieceList.count++] = copy;
+    list.names[list.count++] = copy;
     return true;
 }
 
-const char* pieceNameAt(std::int64_t n) {
-    if (pieceList.count == 0) {
+const char* pieceNameAt(const PieceList& list, std::int64_t n) {
+    if (list.count == 0) {
         return nullptr;
     }
-    auto count = static_cast<std::int64_t>(pieceList.count);
-    return pieceList.names[std::clamp<std::int64_t>(n, 1, count) - 1];
+    auto count = static_cast<std::int64_t>(list.count);
+    return list.names[std::clamp<std::int64_t>(n, 1, count) - 1];
 }
 
-std::int64_t pieceCount() {
-    return static_cast<std::int64_t>(pieceList.count);
+std::int64_t pieceCount(const PieceList& list) {
+    return static_cast<std::int64_t>(list.count);
 }
 
-void releasePieceList() {
-    for (std::size_t i = 0; i < pieceList.count; ++i) {
-        delete[] pieceList.names[i];
+void releasePieceList(PieceList& list) {
+    for (std::size_t i = 0; i < list.count; ++i) {
+        delete[] list.names[i];
     }
-    delete[] pieceList.names;
-    pieceList = PieceList{};
+    delete[] list.names;
+    list = PieceList{};
+}
+
+bool coincidesWithPiece(const char* path, const PieceList& list, std::int64_t pieces) {
+    FileIdentity target;
+    if (!queryFileIdentity(path, target)) {
+        return false;
+    }
+    for (std::int64_t n = 1; n <= pieces; ++n) {
+        FileIdentity piece;
+        if (queryFileIdentity(pieceNameAt(list, n), piece) && sameFile(piece, target)) {
+            return true;
+        }
+    }
+    return false;
 }

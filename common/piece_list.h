@@ -13,17 +13,18 @@ struct PieceList {
     std::size_t capacity = 0;
 };
 
-extern PieceList pieceList;
-
 // Adds a copy of `name` at the end; false (and the list unchanged) when memory lacks.
-bool appendPieceName(std::string_view name);
+bool appendPieceName(PieceList& list, std::string_view name);
 
 // The name at position n, counted from 1; below 1 the first, past the end the last;
 // nullptr for an empty list.
-const char* pieceNameAt(std::int64_t n);
+const char* pieceNameAt(const PieceList& list, std::int64_t n);
 
 // The number of names in the list.
-std::int64_t pieceCount();
+std::int64_t pieceCount(const PieceList& list);
 
 // Frees every name; the list is then empty.
-void releasePieceList();
+void releasePieceList(PieceList& list);
+
+// Whether `path` denotes the same file as one of the first `pieces` names.
+bool coincidesWithPiece(const char* path, const PieceList& list, std::int64_t pieces);

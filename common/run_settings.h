@@ -21,8 +21,10 @@ enum class ExitCode : int {
 // The answer to the overwrite question.
 enum class PromptAnswer : int { Yes = 1, All = 2, Terminate = 3, No = 4 };
 
-// Whether an existing file is overwritten without a question: it holds Ask or the last
-// answer given; only OverwriteAll (the value of the answer All) skips the question.
+// Whether an existing file is overwritten without a question. It starts as Ask (or
+// OverwriteAll by "/q" and "/quiet"); split then stores in it every answer to the
+// question, as a PromptAnswer value, so it holds the last answer; only OverwriteAll (the
+// value of the answer All) skips the question.
 enum class OverwriteMode : int { Ask = 0, OverwriteAll = 2 };
 
 // The outcome of reading a list file; a failure is also the exit code.
@@ -34,9 +36,6 @@ enum class ListReadStatus : int {
     NoStartMarker = 13,
     NoEndMarker = 14,
 };
-
-// Which program the shared code serves.
-enum class Program { Split, Build };
 
 constexpr std::int32_t defaultHalfBuffer = 25000;
 constexpr std::int32_t minimumHalfBuffer = 512;

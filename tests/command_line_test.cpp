@@ -1,8 +1,8 @@
 #include "command_line.h"
 
-#include "frame.h"
-#include "piece_list.h"
+#include "command_line_args.h"
 #include "piece_names.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +11,15 @@
 
 namespace {
 
-void neverCalled() {
-    FAIL() << "help shown";
+// A positional rule that keeps every argument as a piece, and can be made to fail.
+const char* refusedName = nullptr;
+bool keepAsPiece(const char* argument, RunState& state) {
+    return (refusedName == nullptr || std::string(argument) != refusedName) &&
+           appendPieceName(state.pieces, argument);
 }
 
-// Runs the option loop over `words`, as if typed after the program's name.
-void parse(Program program, std::vector<std::string> words) {
-    resetCommandLine();
-    static std::vector<std::string> kept; // the arguments live as long as the process
-    kept = std::move(words);
-    kept.insert(kept.begin(), "prog");
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& word : kept) {
-        argv.push_back(word.data());
-    }
-    parseCommandLine(static_cast<int>(argv.size()), argv.data(), program, neverCalled);
-}
-
-std::vector<std::string> names() {
-    return pieceNames();
+std::unique_ptr<ParsedLine> parse(std::vector<std::string> words) {
+    return parseLine(keepAsPiece, std::move(words));
 }
 
 TEST(BufferNumber, ReadsASignedDecimalPrefix) {
@@ -66,77 +55,79 @@ TEST(OptionLoop, BufferIsHalfTheValueDroppingTheRemainder) {
                         {"buf=-3", -1},     {"buf=", 0},         {"buf=abc", 0},
                         {"buf=-1", 0},      {"buf=56001", 28000}};
     for (const Row& row : rows) {
-        parse(Program::Split, {row.argument});
-        EXPECT_TRUE(settings.bufferGiven) << row.argument;
-        EXPECT_EQ(settings.halfBuffer, row.half) << row.argument;
+        auto line = parse({row.argument});
+        EXPECT_TRUE(line->state.settings.bufferGiven) << row.argument;
+        EXPECT_EQ(line->state.settings.halfBuffer, row.half) << row.argument;
     }
 }
 
 TEST(OptionLoop, OptionsIgnoreCaseAndTheFirstOfARepeatedOneStays) {
-    parse(Program::Split, {"/Q", "/TIME", "BUF=2048", "buf=4096", "src", "a", "b"});
+    auto line = parse({"/Q", "/TIME", "BUF=2048", "buf=4096", "src", "a"});
+    const RunSettings& settings = line->state.settings;
+    EXPECT_EQ(line->outcome, ParseOutcome::Done);
     EXPECT_EQ(settings.overwriteMode, OverwriteMode::OverwriteAll);
     EXPECT_FALSE(settings.quiet);
     EXPECT_TRUE(settings.timeFlag);
     EXPECT_EQ(settings.halfBuffer, 1024);
-    ASSERT_NE(sourceName, nullptr);
-    EXPECT_STREQ(sourceName, "src");
-    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(pieceNames(line->state.pieces), (std::vector<std::string>{"src", "a"}));
 
-    parse(Program::Split, {"/quiet"});
-    EXPECT_TRUE(settings.quiet);
-    EXPECT_EQ(settings.overwriteMode, OverwriteMode::OverwriteAll);
-    EXPECT_EQ(settings.halfBuffer, defaultHalfBuffer);
-    EXPECT_FALSE(settings.bufferGiven);
+    auto quiet = parse({"/quiet"});
+    EXPECT_TRUE(quiet->state.settings.quiet);
+    EXPECT_EQ(quiet->state.settings.overwriteMode, OverwriteMode::OverwriteAll);
+    EXPECT_EQ(quiet->state.settings.halfBuffer, defaultHalfBuffer);
+    EXPECT_FALSE(quiet->state.settings.bufferGiven);
 }
 
 TEST(OptionLoop, LooksLikeAnOptionButIsAName) {
-    parse(Program::Split, {"/x", "-q", "", "/qq"});
-    EXPECT_STREQ(sourceName, "/x");
-    EXPECT_EQ(names(), (std::vector<std::string>{"-q", "", "/qq"}));
+    auto line = parse({"/x", "-q", "", "/qq", "@"});
+    EXPECT_EQ(pieceNames(line->state.pieces), (std::vector<std::string>{"/x", "-q", "", "/qq"}));
+    EXPECT_FALSE(line->state.settings.listFileGiven); // a piece came before the "@"
 }
 
-TEST(OptionLoop, SplitTakesTheSourceBeforeOrAfterTheListFile) {
-    parse(Program::Split, {"@pezzi.lst", "src", "extra"});
-    EXPECT_TRUE(settings.listFileGiven);
-    EXPECT_STREQ(settings.listPath, "pezzi.lst");
-    EXPECT_STREQ(sourceName, "src");
-    EXPECT_TRUE(names().empty()); // "extra" is passed over
+TEST(OptionLoop, StopsAtHelpAndAtANameNotStored) {
+    auto help = parse({"a", "/?", "b", "/time"});
+    EXPECT_EQ(help->outcome, ParseOutcome::HelpAsked);
+    EXPECT_EQ(pieceNames(help->state.pieces), (std::vector<std::string>{"a"}));
+    EXPECT_FALSE(help->state.settings.timeFlag);
 
-    parse(Program::Split, {"src", "p1", "@pezzi.lst"});
-    EXPECT_FALSE(settings.listFileGiven); // a piece came first
-    EXPECT_EQ(names(), (std::vector<std::string>{"p1"}));
-
-    parse(Program::Split, {"src", "@"});
-    EXPECT_TRUE(settings.listFileGiven);
-    EXPECT_STREQ(settings.listPath, "");
+    refusedName = "b";
+    auto full = parse({"a", "b", "c"});
+    refusedName = nullptr;
+    EXPECT_EQ(full->outcome, ParseOutcome::NameNotStored);
+    EXPECT_EQ(pieceNames(full->state.pieces), (std::vector<std::string>{"a"}));
 }
 
-TEST(OptionLoop, BuildTakesTheDestinationAfterTheListFile) {
-    parse(Program::Build, {"@l", "dest", "other"});
-    EXPECT_TRUE(settings.listFileGiven);
-    EXPECT_STREQ(destinationName, "dest");
-    EXPECT_EQ(sourceName, nullptr);
-    EXPECT_TRUE(names().empty());
-
-    parse(Program::Build, {"a", "b", "c"});
-    EXPECT_EQ(destinationName, nullptr); // the run takes the last name
-    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
-
-    parse(Program::Build, {"a", "@l", "@m"});
-    EXPECT_FALSE(settings.listFileGiven);
-    EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
-}
-
-TEST(OptionLoop, ManyNamesAreKeptInOrder) {
-    std::vector<std::string> words = {"src"};
-    for (int i = 0; i < 50000; ++i) {
-        words.push_back("p" + std::to_string(i));
+TEST(ListOutcome, EachCauseHasItsTextAndCode) {
+    const ListTexts texts{"read", "missing", "memory", "no start", "no end", "too few"};
+    TempFolder folder;
+    struct Row {
+        std::string path;
+        const char* message;
+        ExitCode code;
+    };
+    const Row rows[] = {
+        {folder.file("ok", "@split\na\nb\n@fine\n"), nullptr, ExitCode::Ok},
+        {folder.file("one", "@split\na\n@fine\n"), "too few", ExitCode::BadCommandLine},
+        {folder.file("nostart", "a\n"), "no start", ExitCode::NoStartMarker},
+        {folder.file("noend", "@split\na\nb\n"), "no end", ExitCode::NoEndMarker},
+        {folder.path() + "/missing", "missing", ExitCode::NotFound},
+        {"/proc/self/mem", "read", ExitCode::ReadError},
+    };
+    for (const Row& row : rows) {
+        RunSettings settings;
+        settings.quiet = true;
+        settings.listFileGiven = true;
+        settings.listPath = row.path.c_str();
+        PieceList pieces;
+        ListFailure failure = reportListOutcome(settings, pieces, texts);
+        EXPECT_EQ(failure.code, row.code) << row.path;
+        if (row.message == nullptr) {
+            EXPECT_EQ(failure.message, nullptr) << row.path;
+        } else {
+            EXPECT_STREQ(failure.message, row.message) << row.path;
+        }
+        releasePieceList(pieces);
     }
-    parse(Program::Split, words);
-    ASSERT_EQ(pieceCount(), 50000);
-    EXPECT_STREQ(pieceNameAt(1), "p0");
-    EXPECT_STREQ(pieceNameAt(31416), "p31415");
-    EXPECT_STREQ(pieceNameAt(50000), "p49999");
 }
 
 } // namespace

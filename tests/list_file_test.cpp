@@ -64,31 +64,32 @@ TEST(ListFile, SectionsMarkersAndLineEnds) {
     };
     TempFolder folder;
     for (const Row& row : rows) {
-        releasePieceList();
+        PieceList list;
         std::string path = folder.file("list", row.content);
-        EXPECT_EQ(readListFile(path.c_str()), row.status) << row.what;
-        EXPECT_EQ(pieceNames(), row.names) << row.what;
+        EXPECT_EQ(readListFile(path.c_str(), list), row.status) << row.what;
+        EXPECT_EQ(pieceNames(list), row.names) << row.what;
+        releasePieceList(list);
     }
 }
 
 TEST(ListFile, UnreadablePaths) {
     TempFolder folder;
-    releasePieceList();
-    EXPECT_EQ(readListFile(""), ListReadStatus::NotFound);
-    EXPECT_EQ(readListFile((folder.path() + "/missing").c_str()), ListReadStatus::NotFound);
-    EXPECT_EQ(readListFile(folder.path().c_str()), ListReadStatus::NotFound);
-    EXPECT_EQ(readListFile("/proc/self/mem"), ListReadStatus::ReadError);
-    EXPECT_TRUE(pieceNames().empty());
+    PieceList list;
+    EXPECT_EQ(readListFile("", list), ListReadStatus::NotFound);
+    EXPECT_EQ(readListFile((folder.path() + "/missing").c_str(), list), ListReadStatus::NotFound);
+    EXPECT_EQ(readListFile(folder.path().c_str(), list), ListReadStatus::NotFound);
+    EXPECT_EQ(readListFile("/proc/self/mem", list), ListReadStatus::ReadError);
+    EXPECT_TRUE(pieceNames(list).empty());
 }
 
 TEST(ListFile, NamesAreAddedAfterThoseAlreadyThere) {
     TempFolder folder;
-    releasePieceList();
-    ASSERT_TRUE(appendPieceName("before"));
+    PieceList list;
+    ASSERT_TRUE(appendPieceName(list, "before"));
     std::string path = folder.file("list", "@split\nx\n@fine\n");
-    EXPECT_EQ(readListFile(path.c_str()), ListReadStatus::Ok);
-    EXPECT_EQ(pieceNames(), (std::vector<std::string>{"before", "x"}));
-    releasePieceList();
+    EXPECT_EQ(readListFile(path.c_str(), list), ListReadStatus::Ok);
+    EXPECT_EQ(pieceNames(list), (std::vector<std::string>{"before", "x"}));
+    releasePieceList(list);
 }
 
 } // namespace

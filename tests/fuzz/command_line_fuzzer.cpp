@@ -2,11 +2,11 @@
 // list file when one is named; a path without a slash then stands for one of a few
 // list files of the fuzzer's own folder. The first byte picks the program, the rest
 // are the arguments, separated by NUL bytes.
-#include "exit_seam.h"
+#include "fuzz_entry.h"
 
+#include "build_run.h"
 #include "command_line.h"
-#include "frame.h"
-#include "piece_list.h"
+#include "split_run.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,10 +46,6 @@ void enterListFolder() {
     require(entered);
 }
 
-[[noreturn]] void showNoHelp() {
-    throw ProcessEnded{0};
-}
-
 bool isArgument(const std::vector<std::string>& arguments, const std::string& name) {
     return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
 }
@@ -66,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    Program program = (data[0] & 1) != 0 ? Program::Build : Program::Split;
+    const ProgramCommandLine& program = (data[0] & 1) != 0 ? buildCommandLine : splitCommandLine;
     std::vector<std::string> arguments{"program"};
     std::string current;
     for (std::size_t i = 1; i < size; ++i) {
@@ -84,25 +80,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     argv.push_back(nullptr);
 
-    resetCommandLine();
-    int exitCode = -1;
-    try {
-        parseCommandLine(static_cast<int>(arguments.size()), argv.data(), program, showNoHelp);
-        if (settings.listFileGiven && std::strchr(settings.listPath, '/') == nullptr) {
-            reportListOutcome(program);
-        }
-    } catch (const ProcessEnded& ended) {
-        exitCode = ended.exitCode;
+    RunState state;
+    const ParseOutcome outcome = parseCommandLine(static_cast<int>(arguments.size()), argv.data(),
+                                                  program.takePositional, state);
+    const RunSettings& settings = state.settings;
+    if (outcome == ParseOutcome::Done && settings.listFileGiven &&
+        std::strchr(settings.listPath, '/') == nullptr) {
+        const ListFailure failure = reportListOutcome(settings, state.pieces, program.listTexts);
+        const ExitCode allowed[] = {ExitCode::Ok,          ExitCode::BadCommandLine,
+                                    ExitCode::ReadError,   ExitCode::NotFound,
+                                    ExitCode::OutOfMemory, ExitCode::NoStartMarker,
+                                    ExitCode::NoEndMarker};
+        require(std::find(std::begin(allowed), std::end(allowed), failure.code) !=
+                std::end(allowed));
+        require((failure.code == ExitCode::Ok) == (failure.message == nullptr));
     }
-    const int allowed[] = {-1, 0, 2, 3, 4, 5, 13, 14};
-    require(std::find(std::begin(allowed), std::end(allowed), exitCode) != std::end(allowed));
     // Every name comes from the command line or from a list file, none is invented.
-    for (std::int64_t n = 1; n <= pieceCount(); ++n) {
-        const std::string name = pieceNameAt(n);
+    for (std::int64_t n = 1; n <= pieceCount(state.pieces); ++n) {
+        const std::string name = pieceNameAt(state.pieces, n);
         require(isArgument(arguments, name) || (settings.listFileGiven && isListName(name)));
     }
-    require(sourceName == nullptr || isArgument(arguments, sourceName));
-    require(destinationName == nullptr || isArgument(arguments, destinationName));
-    resetCommandLine();
+    require(state.sourceName == nullptr || isArgument(arguments, state.sourceName));
+    require(state.destinationName == nullptr || isArgument(arguments, state.destinationName));
+    releasePieceList(state.pieces);
     return 0;
 }

@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes to the list-file reader as the content of a list file, and
 // checks what it may hand on as piece names.
-#include "exit_seam.h"
+#include "fuzz_entry.h"
 
-#include "command_line.h"
 #include "list_file.h"
 #include "piece_list.h"
 
@@ -43,14 +42,14 @@ void writeList(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    resetCommandLine();
     writeList(data, size);
-    ListReadStatus status = readListFile(listPath().c_str());
+    PieceList list;
+    ListReadStatus status = readListFile(listPath().c_str(), list);
     require(status == ListReadStatus::Ok || status == ListReadStatus::NoStartMarker ||
             status == ListReadStatus::NoEndMarker);
     std::size_t nameBytes = 0;
-    for (std::int64_t n = 1; n <= pieceCount(); ++n) {
-        const std::string name = pieceNameAt(n);
+    for (std::int64_t n = 1; n <= pieceCount(list); ++n) {
+        const std::string name = pieceNameAt(list, n);
         // A name is a part of one line, before any NUL, and never reaches past Ctrl-Z.
         require(name.size() <= 127);
         require(name.find('\n') == std::string::npos);
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         nameBytes += name.size();
     }
     require(nameBytes <= size);
-    require(pieceCount() == 0 || status != ListReadStatus::NoStartMarker);
-    releasePieceList();
+    require(pieceCount(list) == 0 || status != ListReadStatus::NoStartMarker);
+    releasePieceList(list);
     return 0;
 }

@@ -1,6 +1,6 @@
 // Runs the inputs of a corpus through a fuzzer's entry point once each, so that the
 // seeds and every input that once failed are replayed by the ordinary test build.
-#include "exit_seam.h"
+#include "fuzz_entry.h"
 
 #include <dirent.h>
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "file_system.h"
+#include "piece_list.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,12 @@ struct PieceFiles {
 
 enum class PieceCheck { Distinct, IsTheSource, Coincide, OutOfMemory };
 
-// Compares the names of pieces 1 to `pieces` of the piece list with the source, then
+// Compares the names of pieces 1 to `pieces` of `list` with the source, then
 // with each other, as texts and as the files that the existing ones denote; fills
 // `files`. Takes all the memory the run's checks need, so that none is needed later.
 // Cost: constant per piece.
-PieceCheck checkPieceNames(const char* source, std::int64_t pieces, PieceFiles& files);
+PieceCheck checkPieceNames(const char* source, const PieceList& list, std::int64_t pieces,
+                           PieceFiles& files);
 
 // Records the file that piece n has been written into.
 void recordWrittenPiece(PieceFiles& files, std::int64_t n, const FileIdentity& identity);
@@ -29,4 +31,4 @@ void recordWrittenPiece(PieceFiles& files, std::int64_t n, const FileIdentity& i
 // What the name of piece n leads to when its turn comes: nothing, a file, or, for a
 // name that denoted no file at the start, one of the pieces written before it.
 enum class PieceNow { Missing, Exists, WrittenBefore };
-PieceNow pieceNow(const PieceFiles& files, std::int64_t n);
+PieceNow pieceNow(const PieceFiles& files, const PieceList& list, std::int64_t n);

@@ -1,7 +1,5 @@
 #include "coinciding_pieces.h"
 
-#include "piece_list.h"
-
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -70,7 +68,8 @@ bool allocate(std::int64_t pieces, PieceFiles& files, PositionTable& table) {
 
 } // namespace
 
-PieceCheck checkPieceNames(const char* source, std::int64_t pieces, PieceFiles& files) {
+PieceCheck checkPieceNames(const char* source, const PieceList& list, std::int64_t pieces,
+                           PieceFiles& files) {
     PositionTable table;
     if (!allocate(pieces, files, table)) {
         return PieceCheck::OutOfMemory;
@@ -78,14 +77,16 @@ PieceCheck checkPieceNames(const char* source, std::int64_t pieces, PieceFiles& 
     FileIdentity sourceFile;
     const bool sourceKnown = queryFileIdentity(source, sourceFile);
     for (std::int64_t n = 1; n <= pieces; ++n) {
-        files.existed[n - 1] = queryFileIdentity(pieceNameAt(n), files.identity[n - 1]);
+        files.existed[n - 1] = queryFileIdentity(pieceNameAt(list, n), files.identity[n - 1]);
         if (files.existed[n - 1] && sourceKnown && sameFile(files.identity[n - 1], sourceFile)) {
             return PieceCheck::IsTheSource;
         }
     }
     for (std::uint32_t n = 1; n <= pieces; ++n) {
-        const std::string_view name = pieceNameAt(n);
-        auto sameName = [&](std::uint32_t k) { return std::string_view(pieceNameAt(k)) == name; };
+        const std::string_view name = pieceNameAt(list, n);
+        auto sameName = [&](std::uint32_t k) {
+            return std::string_view(pieceNameAt(list, k)) == name;
+        };
         if (!insertPosition(table, std::hash<std::string_view>{}(name), n, sameName)) {
             return PieceCheck::Coincide;
         }
@@ -107,8 +108,8 @@ void recordWrittenPiece(PieceFiles& files, std::int64_t n, const FileIdentity& i
 
 // One query a piece: a name new at the start seldom exists when its turn comes, and
 // only then are the pieces before it compared.
-PieceNow pieceNow(const PieceFiles& files, std::int64_t n) {
-    const char* name = pieceNameAt(n);
+PieceNow pieceNow(const PieceFiles& files, const PieceList& list, std::int64_t n) {
+    const char* name = pieceNameAt(list, n);
     if (files.existed[n - 1]) {
         return pathExists(name) ? PieceNow::Exists : PieceNow::Missing;
     }

@@ -1,10 +1,10 @@
 #include "build_run.h"
 
-#include "frame.h"
 #include "process.h"
+#include "start_up.h"
 #include "text_streams.h"
 
-void showHelp() {
+void showBuildHelp() {
     errPrintf(" %s\n\n Sintassi:\n\n\tBuild [opt] file1 file2 ... destfile\n\n", banner());
     errText(" Unisce pi" CP850_U_GRAVE " files in un unico file.\n");
     errText("\n opzioni:\n\n"

@@ -2,10 +2,12 @@
 
 #include "byte_stream.h"
 #include "coinciding_pieces.h"
-#include "command_line.h"
+#include "elapsed_time.h"
+#include "fatal_exit.h"
 #include "file_system.h"
-#include "frame.h"
-#include "piece_list.h"
+#include "overwrite_question.h"
+#include "run_streams.h"
+#include "start_up.h"
 #include "text_streams.h"
 
 #include <algorithm>
@@ -21,20 +23,21 @@ namespace {
     fatalExit("errore: due pezzi coincidono... (E25)", ExitCode::BadCommandLine);
 }
 
-void checkPieceCount() {
+void checkPieceCountOrExit(const RunState& state) {
     // A list file always names two pieces or more by now, but may come without a source.
-    if ((!settings.listFileGiven && pieceCount() < 2) || sourceName == nullptr) {
-        if (!settings.quiet) {
-            printSyntax();
+    if ((!state.settings.listFileGiven && pieceCount(state.pieces) < 2) ||
+        state.sourceName == nullptr) {
+        if (!state.settings.quiet) {
+            printSplitSyntax();
         }
         fatalExit("\nlinea di comando errata... (E14)", ExitCode::BadCommandLine);
     }
 }
 
-void checkBufferSize() {
+void checkBufferSizeOrExit(const RunSettings& settings) {
     if (settings.halfBuffer < minimumHalfBuffer || settings.halfBuffer > maximumHalfBuffer) {
         if (!settings.quiet) {
-            printSyntax();
+            printSplitSyntax();
             errPrintf("\n%lld: ", 2LL * settings.halfBuffer);
         }
         fatalExit("valore buffer errato (min. 1024 | max. 56000). (E2)", ExitCode::BadBufferSize);
@@ -43,8 +46,8 @@ void checkBufferSize() {
 
 // Writing a piece that is the source would destroy it while it is read; a later piece
 // written into the file of an earlier one would destroy that one.
-void refuseCoincidingNames(std::int64_t pieces, PieceFiles& files) {
-    switch (checkPieceNames(sourceName, pieces, files)) {
+void refuseCoincidingNamesOrExit(const RunState& state, std::int64_t pieces, PieceFiles& files) {
+    switch (checkPieceNames(state.sourceName, state.pieces, pieces, files)) {
     case PieceCheck::IsTheSource:
         fatalExit("errore: un pezzo coincide con il file sorgente... (E24)",
                   ExitCode::BadCommandLine);
@@ -57,31 +60,29 @@ void refuseCoincidingNames(std::int64_t pieces, PieceFiles& files) {
     }
 }
 
-std::uint64_t measureSource() {
+std::uint64_t measureSourceOrExit(const char* source) {
     std::uint64_t size = 0;
-    if (!takeFileSize(sourceName, size)) {
+    if (!takeFileSize(source, size)) {
         fatalExit("file sorgente non trovato! (E5)", ExitCode::NotFound);
     }
     return size;
 }
 
-void openSource() {
-    inputStream = openForReading(sourceName);
-    if (inputStream == nullptr) {
-        fatalExit("file sorgente non trovato! (E6)", ExitCode::NotFound);
-    }
-    auto size = static_cast<std::size_t>(settings.halfBuffer);
-    if (!setStreamBuffer(inputStream, firstBuffer, size)) {
-        fatalExit("settaggio del buffer di lettura fallito! (E7)", ExitCode::OutOfMemory);
-    }
+void openSourceOrExit(RunState& state) {
+    unsigned char* const readBuffer = state.firstBuffer;
+    openStreamOrExit(
+        state.inputStream, StreamUse::Reading, state.sourceName, readBuffer,
+        state.settings.halfBuffer,
+        {"file sorgente non trovato! (E6)", "settaggio del buffer di lettura fallito! (E7)"});
 }
 
 // Asks before an existing piece is overwritten, then creates piece j, the first one
 // when j is 1, as the output stream.
-void createPiece(std::int64_t j, PieceFiles& files) {
-    const char* name = pieceNameAt(j);
+void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
+    RunSettings& settings = state.settings;
+    const char* name = pieceNameAt(state.pieces, j);
     const bool first = j == 1;
-    const PieceNow now = pieceNow(files, j);
+    const PieceNow now = pieceNow(files, state.pieces, j);
     if (now == PieceNow::WrittenBefore) {
         refuseCoincidingPieces();
     }
@@ -96,29 +97,23 @@ void createPiece(std::int64_t j, PieceFiles& files) {
     if (!settings.quiet) {
         outPrintf("creazione pezzo '%s'\n", name);
     }
-    outputStream = openForWriting(name);
-    if (outputStream == nullptr) {
-        fatalExit(first ? "errore: file non accessibile... (E8)"
-                        : "errore: file non accessibile... (E11)",
-                  ExitCode::CannotCreate);
-    }
-    if (!setStreamBuffer(outputStream, secondBuffer,
-                         static_cast<std::size_t>(settings.halfBuffer))) {
-        fatalExit(first ? "settaggio del buffer di scrittura fallito! (E9)"
-                        : "settaggio del buffer di scrittura fallito! (E12)",
-                  ExitCode::OutOfMemory);
-    }
+    unsigned char* const writeBuffer = state.secondBuffer;
+    openStreamOrExit(
+        state.outputStream, StreamUse::Writing, name, writeBuffer, settings.halfBuffer,
+        {first ? "errore: file non accessibile... (E8)" : "errore: file non accessibile... (E11)",
+         first ? "settaggio del buffer di scrittura fallito! (E9)"
+               : "settaggio del buffer di scrittura fallito! (E12)"});
     FileIdentity written;
-    if (queryStreamIdentity(outputStream, written)) {
+    if (queryStreamIdentity(state.outputStream, written)) {
         recordWrittenPiece(files, j, written);
     }
 }
 
-void closePiece() {
-    if (!closeOutputStream()) {
+void closePieceOrExit(RunState& state) {
+    if (!closeRunStream(state.outputStream)) {
         fatalExit("errore di scrittura... (E13)", ExitCode::WriteError);
     }
-    if (!settings.quiet) {
+    if (!state.settings.quiet) {
         outText("O.K.\n\n");
     }
 }
@@ -126,20 +121,21 @@ void closePiece() {
 // Every piece but the last takes pieceSize bytes, the last one the rest. A piece is
 // closed, and the next one prepared, only when a byte for the next one has been read.
 // Returns the number of the piece still open.
-std::int64_t copyIntoPieces(std::uint64_t size, std::int64_t pieces, PieceFiles& files) {
+std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int64_t pieces,
+                                  PieceFiles& files) {
     const std::uint64_t pieceSize = size / static_cast<std::uint64_t>(pieces);
     std::int64_t j = 1;
     std::uint64_t k = 0;
     std::uint64_t copied = 0;
-    createPiece(j, files);
+    createPieceOrExit(state, j, files);
     while (copied < size) {
-        if (!fillStream(inputStream)) {
+        if (!fillStream(state.inputStream)) {
             fatalExit("errore di lettura... (E10)", ExitCode::ReadError);
         }
         if (k == pieceSize && j != pieces) {
-            closePiece();
+            closePieceOrExit(state);
             ++j;
-            createPiece(j, files);
+            createPieceOrExit(state, j, files);
             k = 0;
         }
         // With a pieceSize of 0 the second piece, once begun, takes everything.
@@ -147,7 +143,7 @@ std::int64_t copyIntoPieces(std::uint64_t size, std::int64_t pieces, PieceFiles&
         if (j != pieces && k < pieceSize) {
             run = std::min(run, pieceSize - k);
         }
-        switch (copyBytes(inputStream, outputStream, run)) {
+        switch (copyBytes(state.inputStream, state.outputStream, run)) {
         case CopyOutcome::ReadError:
             fatalExit("errore di lettura... (E10)", ExitCode::ReadError);
         case CopyOutcome::WriteError:
@@ -163,35 +159,37 @@ std::int64_t copyIntoPieces(std::uint64_t size, std::int64_t pieces, PieceFiles&
 
 // A source of fewer bytes than pieces leaves the last pieces without a byte; they are
 // created empty all the same, so that the reminder's command finds every piece.
-void createRemainingPieces(std::int64_t open, std::int64_t pieces, PieceFiles& files) {
+void createRemainingPiecesOrExit(RunState& state, std::int64_t open, std::int64_t pieces,
+                                 PieceFiles& files) {
     for (std::int64_t j = open + 1; j <= pieces; ++j) {
-        closePiece();
-        createPiece(j, files);
+        closePieceOrExit(state);
+        createPieceOrExit(state, j, files);
     }
 }
 
 } // namespace
 
-void printSyntax() {
+void printSplitSyntax() {
     outPrintf("%s\n\n Sintassi:\n\n\t split [opt] <sorgente> file1 file2 file3...\n", banner());
 }
 
-void runSplit(std::int64_t startTime) {
-    checkPieceCount();
-    checkBufferSize();
-    allocateBuffers("errore: memoria stack insufficiente. (E3)",
-                    "errore: memoria stack insufficiente. (E4)");
-    const std::int64_t pieces = pieceCount();
-    std::uint64_t size = measureSource();
+void runSplit(RunState& state, std::int64_t startTime) {
+    checkPieceCountOrExit(state);
+    checkBufferSizeOrExit(state.settings);
+    allocateBuffersOrExit(state, "errore: memoria stack insufficiente. (E3)",
+                          "errore: memoria stack insufficiente. (E4)");
+    const std::int64_t pieces = pieceCount(state.pieces);
+    std::uint64_t size = measureSourceOrExit(state.sourceName);
     PieceFiles files;
-    refuseCoincidingNames(pieces, files);
-    openSource();
-    reportBufferSizes();
-    createRemainingPieces(copyIntoPieces(size, pieces, files), pieces, files);
-    closeInputStream();
-    closePiece();
-    writeReminderFile(sourceName, pieces);
-    if (settings.timeFlag && !settings.quiet) {
+    refuseCoincidingNamesOrExit(state, pieces, files);
+    openSourceOrExit(state);
+    reportBufferSizes(state.settings);
+    createRemainingPiecesOrExit(state, copyIntoPiecesOrExit(state, size, pieces, files), pieces,
+                                files);
+    closeRunStream(state.inputStream);
+    closePieceOrExit(state);
+    writeReminderFile(state, pieces);
+    if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);
     }
 }

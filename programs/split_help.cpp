@@ -1,13 +1,12 @@
 #include "split_run.h"
 
 #include "console.h"
-#include "frame.h"
 #include "process.h"
 #include "text_streams.h"
 
-void showHelp() {
+void showSplitHelp() {
     clearConsole();
-    printSyntax();
+    printSplitSyntax();
     outText("\n opzioni:\n\n"
             " buf=<bufsize>   imposta il buffer (default= 50000);\n"
             " /q              soprascrive senza chiedere conferma;\n"

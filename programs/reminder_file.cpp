@@ -1,9 +1,9 @@
 #include "split_run.h"
 
 #include "byte_stream.h"
+#include "fatal_exit.h"
 #include "file_system.h"
-#include "frame.h"
-#include "piece_list.h"
+#include "overwrite_question.h"
 #include "text_streams.h"
 
 #include <cstring>
@@ -24,40 +24,41 @@ bool writeCommandWord(ByteStream* file, std::string_view word) {
 // The two forms of the content: the build command alone, or the command on the list
 // file followed by the list itself, whose lines hold the names as they are. Written
 // name by name, so that no copy of the whole list is made.
-bool writeReminderContent(ByteStream* file, const char* source, std::int64_t pieces) {
+bool writeReminderContent(ByteStream* file, const RunState& state, std::int64_t pieces) {
+    const char* source = state.sourceName;
     bool written = writeText(file, "BUILD ");
-    if (settings.listFileGiven) {
-        written = written && writeText(file, "@") && writeCommandWord(file, settings.listPath) &&
-                  writeText(file, " ") && writeCommandWord(file, source) &&
-                  writeText(file, "\n\n\n@split\n");
+    if (state.settings.listFileGiven) {
+        written = written && writeText(file, "@") &&
+                  writeCommandWord(file, state.settings.listPath) && writeText(file, " ") &&
+                  writeCommandWord(file, source) && writeText(file, "\n\n\n@split\n");
         for (std::int64_t j = 1; written && j <= pieces; ++j) {
-            written = writeText(file, pieceNameAt(j)) && writeText(file, "\n");
+            written = writeText(file, pieceNameAt(state.pieces, j)) && writeText(file, "\n");
         }
         return written && writeText(file, "@fine\n");
     }
     for (std::int64_t j = 1; written && j <= pieces; ++j) {
-        written = writeCommandWord(file, pieceNameAt(j)) && writeText(file, " ");
+        written = writeCommandWord(file, pieceNameAt(state.pieces, j)) && writeText(file, " ");
     }
     return written && writeCommandWord(file, source) && writeText(file, "\n");
 }
 
 // Whether writing the reminder would overwrite the source or a piece.
-bool coincidesWithData(const char* path, const char* source, std::int64_t pieces) {
+bool coincidesWithData(const char* path, const RunState& state, std::int64_t pieces) {
     FileIdentity reminder;
     FileIdentity other;
-    if (queryFileIdentity(path, reminder) && queryFileIdentity(source, other) &&
+    if (queryFileIdentity(path, reminder) && queryFileIdentity(state.sourceName, other) &&
         sameFile(reminder, other)) {
         return true;
     }
-    return coincidesWithPiece(path, pieces);
+    return coincidesWithPiece(path, state.pieces, pieces);
 }
 
 constexpr char reminderName[] = "RICORDA.TXT";
 
 // The reminder's path beside the first piece, in memory of its own; none when it goes to
 // the current folder, also when memory for the path lacks.
-std::unique_ptr<char[]> pathBesideTheFirstPiece() {
-    const std::string_view folder = directoryPrefix(pieceNameAt(1));
+std::unique_ptr<char[]> pathBesideTheFirstPiece(const PieceList& list) {
+    const std::string_view folder = directoryPrefix(pieceNameAt(list, 1));
     if (folder.empty()) {
         return nullptr;
     }
@@ -69,7 +70,7 @@ std::unique_ptr<char[]> pathBesideTheFirstPiece() {
     return path;
 }
 
-void failToWrite() {
+[[noreturn]] void failToWrite() {
     fatalExit("errore di scrittura... (E16)\n", ExitCode::WriteError);
 }
 
@@ -83,13 +84,14 @@ std::string_view directoryPrefix(std::string_view name) {
     return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
 }
 
-void writeReminderFile(const char* source, std::int64_t pieces) {
-    const std::unique_ptr<char[]> beside = pathBesideTheFirstPiece();
+void writeReminderFile(RunState& state, std::int64_t pieces) {
+    RunSettings& settings = state.settings;
+    const std::unique_ptr<char[]> beside = pathBesideTheFirstPiece(state.pieces);
     const char* path = beside != nullptr ? beside.get() : reminderName;
     if (!settings.quiet) {
         outPrintf("creazione '%s'\n", path);
     }
-    if (coincidesWithData(path, source, pieces)) {
+    if (coincidesWithData(path, state, pieces)) {
         errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n", path);
         return;
     }
@@ -107,7 +109,7 @@ void writeReminderFile(const char* source, std::int64_t pieces) {
         fatalExit("errore: file non accessibile... (E15)", ExitCode::CannotCreate);
     }
     // Written out and closed before "O.K.", so that a full disk is reported.
-    bool written = writeReminderContent(file, source, pieces) && flushStream(file);
+    bool written = writeReminderContent(file, state, pieces) && flushStream(file);
     if (!closeStream(file) || !written) {
         failToWrite();
     }

@@ -1,6 +1,6 @@
-#include "command_line.h"
-#include "frame.h"
+#include "run_state.h"
 #include "split_run.h"
+#include "start_up.h"
 
 namespace {
 constexpr char versionRecord[] = "$VER: Split 1.5 - divide un file in pezzi di ugual taglia";
@@ -8,10 +8,8 @@ constexpr char versionRecord[] = "$VER: Split 1.5 - divide un file in pezzi di u
 
 int main(int argc, char** argv) {
     std::int64_t startTime = startUp(versionRecord, textChecksum(versionRecord));
-    parseCommandLine(argc, argv, Program::Split, showHelp);
-    if (settings.listFileGiven) {
-        reportListOutcome(Program::Split);
-    }
-    runSplit(startTime);
+    RunState& state = processState;
+    readCommandLineOrExit(argc, argv, splitCommandLine, state);
+    runSplit(state, startTime);
     return static_cast<int>(ExitCode::Ok);
 }

@@ -1,4 +1,5 @@
-#include "frame.h"
+#include "elapsed_time.h"
+#include "start_up.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "build_run.h"
-#include "command_line.h"
-#include "frame.h"
+#include "run_state.h"
+#include "start_up.h"
 
 namespace {
 constexpr char versionRecord[] = "$VER: Build 1.4 - unisce i pezzi in un unico file";
@@ -8,10 +8,8 @@ constexpr char versionRecord[] = "$VER: Build 1.4 - unisce i pezzi in un unico f
 
 int main(int argc, char** argv) {
     std::int64_t startTime = startUp(versionRecord, textChecksum(versionRecord));
-    parseCommandLine(argc, argv, Program::Build, showHelp);
-    if (settings.listFileGiven) {
-        reportListOutcome(Program::Build);
-    }
-    runBuild(startTime);
+    RunState& state = processState;
+    readCommandLineOrExit(argc, argv, buildCommandLine, state);
+    runBuild(state, startTime);
     return static_cast<int>(ExitCode::Ok);
 }

@@ -1,0 +1,16 @@
+#include "fatal_exit.h"
+
+#include "process.h"
+#include "run_state.h"
+#include "text_streams.h"
+
+void fatalExit(const char* message, ExitCode code) {
+    if (message != nullptr && !processState.settings.quiet) {
+        errPrintf("\a%s\n", message);
+    }
+    endProcess(static_cast<int>(code));
+}
+
+void warnIgnored(const char* argument) {
+    errPrintf("... %s ignorato: parametro duplicato. (W1)\n", argument);
+}

@@ -1,0 +1,36 @@
+#include "overwrite_question.h"
+
+#include "console.h"
+#include "text_streams.h"
+
+PromptAnswer askContinue() {
+    for (;;) {
+        flushStandardOutput(); // the caller's notice may stand on standard output
+        errPrintf("%s (Si/No/Tutti/tErmina)? ", "Vuoi Continuare?");
+        bool consoleLost = false;
+        while (!consoleLost && consoleKeyWaiting()) {
+            consoleLost = consoleReadKey(false) < 0;
+        }
+        int key = consoleLost ? -1 : consoleReadKey(true);
+        errText("\n");
+        if (key < 0) {
+            return PromptAnswer::Terminate;
+        }
+        switch (key & 0xFF) {
+        case 'S':
+        case 's':
+            return PromptAnswer::Yes;
+        case 'T':
+        case 't':
+            return PromptAnswer::All;
+        case 'E':
+        case 'e':
+            return PromptAnswer::Terminate;
+        case 'N':
+        case 'n':
+            return PromptAnswer::No;
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,20 @@
+#include "run_state.h"
+
+RunState processState;
+
+bool closeRunStream(ByteStream*& stream) {
+    ByteStream* open = stream;
+    stream = nullptr;
+    return open == nullptr || closeStream(open);
+}
+
+void releaseAtExit() {
+    RunState& state = processState;
+    closeRunStream(state.inputStream);
+    closeRunStream(state.outputStream);
+    delete[] state.firstBuffer;
+    state.firstBuffer = nullptr;
+    delete[] state.secondBuffer;
+    state.secondBuffer = nullptr;
+    releasePieceList(state.pieces);
+}

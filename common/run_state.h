@@ -1,0 +1,39 @@
+// The state of the process, in one record, and the clean-up that releases it at exit.
+#pragma once
+
+#include "byte_stream.h"
+#include "piece_list.h"
+#include "run_settings.h"
+
+// What the run holds from start-up to the end of the process. The programs fill it; the
+// modules they call take the parts they use as parameters.
+struct RunState {
+    RunSettings settings;
+    // The two streams change roles between the programs. split: the source and the piece
+    // being written; build: the piece being read and the destination. Whoever closes one
+    // sets it back to nullptr at once (closeRunStream).
+    ByteStream* inputStream = nullptr;
+    ByteStream* outputStream = nullptr;
+    // halfBuffer bytes each, allocated once by the run, freed only at exit. split reads
+    // through the first and writes through the second; build the other way round.
+    unsigned char* firstBuffer = nullptr;
+    unsigned char* secondBuffer = nullptr;
+    // split: the first positional argument; build: in list-file mode, the first
+    // positional argument after the list file. nullptr when not given.
+    const char* sourceName = nullptr;
+    const char* destinationName = nullptr;
+    PieceList pieces;
+};
+
+// The one instance: the program's entry hands it to the run, and the clean-up at exit
+// and fatalExit read it.
+extern RunState processState;
+
+// Closes a stream of the state and clears its variable first, so that nothing closes it
+// twice; false when the close failed (writing: the last buffered bytes could not be
+// written). A variable already cleared is true.
+bool closeRunStream(ByteStream*& stream);
+
+// Runs once at the end of the process: closes what is still open, frees the buffers and
+// the piece list of processState.
+void releaseAtExit();

@@ -1,0 +1,27 @@
+// The run's two buffers and its two streams: allocated, opened and reported, each ending
+// the process with the program's own text when it fails.
+#pragma once
+
+#include "byte_stream.h"
+#include "run_state.h"
+
+// Allocates the first and then the second buffer of the state, halfBuffer bytes each;
+// when memory lacks, ends the process with the text given for that buffer.
+void allocateBuffersOrExit(RunState& state, const char* firstFailure, const char* secondFailure);
+
+enum class StreamUse { Reading, Writing };
+
+// A program's texts for the two steps of opening one of its streams.
+struct StreamTexts {
+    const char* cannotOpen;      // exit code NotFound for reading, CannotCreate for writing
+    const char* cannotSetBuffer; // exit code OutOfMemory
+};
+
+// Opens `path` into `stream`, a stream variable of the state, so that the clean-up closes
+// it whatever comes next; then gives it `buffer` of `size` bytes. Ends the process with
+// the text of the step that failed.
+void openStreamOrExit(ByteStream*& stream, StreamUse use, const char* path, unsigned char* buffer,
+                      std::int32_t size, const StreamTexts& texts);
+
+// The buffer report, when "buf=" was given and the run is not quiet.
+void reportBufferSizes(const RunSettings& settings);

@@ -1,0 +1,133 @@
+#include "build_run.h"
+
+#include "byte_stream.h"
+#include "elapsed_time.h"
+#include "fatal_exit.h"
+#include "overwrite_question.h"
+#include "run_streams.h"
+#include "start_up.h"
+#include "text_streams.h"
+
+namespace {
+
+void checkCommandLineOrExit(const RunSettings& settings, const Join& join) {
+    if (join.pieces < 2 || join.destination == nullptr) {
+        if (!settings.quiet) {
+            errPrintf("%s\n\nSintassi:\n\n\tBuild [opt] file1 file2 ... destfile\n", banner());
+        }
+        fatalExit("\nlinea di comando errata... (E1)", ExitCode::BadCommandLine);
+    }
+}
+
+void checkBufferSizeOrExit(const RunSettings& settings) {
+    if (settings.halfBuffer < minimumHalfBuffer || settings.halfBuffer > maximumHalfBuffer) {
+        fatalExit("errore: valore buffer errato (min. 1024 | max. 56000). (E12)",
+                  ExitCode::BadBufferSize);
+    }
+}
+
+[[noreturn]] void refuseDestinationAsPiece() {
+    fatalExit("errore: destfile coincide con un pezzo... (E19)", ExitCode::BadCommandLine);
+}
+
+// Opening a destination that is also a piece would empty that piece before it is read.
+void refuseExistingDestinationAsPieceOrExit(const RunState& state, const Join& join) {
+    if (coincidesWithPiece(join.destination, state.pieces, join.pieces)) {
+        refuseDestinationAsPiece();
+    }
+}
+
+// A destination that did not exist before the run can be a piece all the same, under
+// its own name or another: the join would read its own output. Asked of the open
+// piece, before a byte of it is read: one query of the file itself, where asking by
+// name would open it once more (on Windows), and nothing can change between the two.
+void refusePieceThatIsTheDestinationOrExit(const ByteStream* piece, const Join& join) {
+    if (join.destinationKnown && streamIsOnFile(piece, join.destinationFile)) {
+        refuseDestinationAsPiece();
+    }
+}
+
+// build asks at most once, and does not keep the answer.
+void askBeforeOverwriteOrExit(const RunSettings& settings, const char* destination) {
+    if (pathExists(destination) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
+        errPrintf("%s: gi" CP850_A_GRAVE " esistente!\n", destination);
+        PromptAnswer answer = askContinue();
+        if (answer == PromptAnswer::No || answer == PromptAnswer::Terminate) {
+            fatalExit("*** interruzione.", ExitCode::Interrupted);
+        }
+    }
+}
+
+void openDestinationOrExit(RunState& state, Join& join) {
+    unsigned char* const writeBuffer = state.firstBuffer;
+    openStreamOrExit(state.outputStream, StreamUse::Writing, join.destination, writeBuffer,
+                     state.settings.halfBuffer,
+                     {"errore: destfile non accessibile... (E4)",
+                      "errore nel settaggio del buffer di scrittura... (E5)"});
+    join.destinationKnown = queryStreamIdentity(state.outputStream, join.destinationFile);
+}
+
+void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
+    if (!state.settings.quiet) {
+        outPrintf("unisco '%s'\n", name);
+    }
+    std::uint64_t size = 0;
+    if (!takeFileSize(name, size)) {
+        fatalExit("errore: file non trovato! (E6)", ExitCode::NotFound);
+    }
+    unsigned char* const readBuffer = state.secondBuffer;
+    openStreamOrExit(
+        state.inputStream, StreamUse::Reading, name, readBuffer, state.settings.halfBuffer,
+        {"errore: file non trovato! (E7)", "errore nel settaggio del buffer di lettura... (E8)"});
+    refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
+    switch (copyBytes(state.inputStream, state.outputStream, size)) {
+    case CopyOutcome::ReadError:
+        fatalExit("errore di lettura... (E9)", ExitCode::ReadError);
+    case CopyOutcome::WriteError:
+        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+    case CopyOutcome::Ok:
+        break;
+    }
+    closeRunStream(state.inputStream);
+    if (!state.settings.quiet) {
+        outText("O.K.\n\n");
+    }
+}
+
+} // namespace
+
+Join applyDestinationRule(const RunState& state) {
+    const std::int64_t names = pieceCount(state.pieces);
+    if (state.settings.listFileGiven) {
+        return {state.destinationName, names, false, {}};
+    }
+    return {names > 0 ? pieceNameAt(state.pieces, names) : nullptr,
+            names > 0 ? names - 1 : 0,
+            false,
+            {}};
+}
+
+void runBuild(RunState& state, std::int64_t startTime) {
+    Join join = applyDestinationRule(state);
+    checkCommandLineOrExit(state.settings, join);
+    checkBufferSizeOrExit(state.settings);
+    refuseExistingDestinationAsPieceOrExit(state, join);
+    allocateBuffersOrExit(state, "errore: memoria stack insufficiente (E2).",
+                          "errore: memoria stack insufficiente (E3).");
+    reportBufferSizes(state.settings);
+    askBeforeOverwriteOrExit(state.settings, join.destination);
+    openDestinationOrExit(state, join);
+    for (std::int64_t i = 1; i <= join.pieces; ++i) {
+        joinPieceOrExit(state, pieceNameAt(state.pieces, i), join);
+    }
+    if (!closeRunStream(state.outputStream)) {
+        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+    }
+    if (state.settings.quiet) {
+        return;
+    }
+    outPrintf("'%s'...creato.\n", join.destination);
+    if (state.settings.timeFlag) {
+        reportElapsed(startTime);
+    }
+}
