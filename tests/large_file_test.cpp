@@ -1,26 +1,34 @@
 // Sizes past 2^31 bytes are cut and joined exactly; from 2^32 bytes on they are refused.
 // The sources are sparse files with marks at their ends; the pieces are real bytes.
+#include "child_process.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::uint64_t twoGiB = std::uint64_t{1} << 31;
 constexpr std::uint64_t fourGiB = std::uint64_t{1} << 32;
 
-int run(const std::string& folder, const std::string& command) {
-    std::string line = "cd '" + folder + "' && " + command;
-    int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a program in `folder`; its exit code, or -1 when it did not end in time.
+int run(const std::string& folder, const std::vector<std::string>& words) {
+    pid_t child = startChild(words, [&] { return chdir(folder.c_str()) == 0; });
+    int status = 0;
+    if (child < 0 || !waitForChild(child, std::chrono::minutes(10), status)) {
+        if (child > 0) {
+            killChild(child);
+        }
+        return -1;
+    }
+    return exitCodeOf(status);
 }
 
 // A sparse file of `size` bytes with `head` at its start and `tail` at its end.
@@ -54,14 +62,14 @@ TEST(LargeFiles, PastTwoGiBAreCutAndJoinedExactly) {
     const std::uint64_t size = twoGiB + 5;
     ASSERT_TRUE(makeSparse(dir + "/src", size, "HEAD", "TAIL!"));
 
-    ASSERT_EQ(run(dir, std::string(SPLIT_PROGRAM) + " /quiet src p1 p2"), 0);
+    ASSERT_EQ(run(dir, {SPLIT_PROGRAM, "/quiet", "src", "p1", "p2"}), 0);
     const std::uint64_t pieceSize = size / 2;
     EXPECT_EQ(sizeOf(dir + "/p1"), pieceSize);
     EXPECT_EQ(sizeOf(dir + "/p2"), size - pieceSize);
     EXPECT_EQ(bytesAt(dir + "/p1", 0, 4), "HEAD");
     EXPECT_EQ(bytesAt(dir + "/p2", size - pieceSize - 5, 5), "TAIL!");
 
-    ASSERT_EQ(run(dir, std::string(BUILD_PROGRAM) + " /quiet p1 p2 joined"), 0);
+    ASSERT_EQ(run(dir, {BUILD_PROGRAM, "/quiet", "p1", "p2", "joined"}), 0);
     EXPECT_EQ(sizeOf(dir + "/joined"), size);
     EXPECT_EQ(bytesAt(dir + "/joined", 0, 4), "HEAD");
     EXPECT_EQ(bytesAt(dir + "/joined", size - 5, 5), "TAIL!");
@@ -73,9 +81,9 @@ TEST(LargeFiles, FourGiBAndMoreAreRefused) {
     const std::string& dir = folder.path();
     ASSERT_TRUE(makeSparse(dir + "/big", fourGiB, "HEAD", "TAIL!"));
     folder.file("small", "abc");
-    EXPECT_EQ(run(dir, std::string(SPLIT_PROGRAM) + " /quiet big p1 p2"), 4); // E5
+    EXPECT_EQ(run(dir, {SPLIT_PROGRAM, "/quiet", "big", "p1", "p2"}), 4); // E5
     EXPECT_EQ(access((dir + "/p1").c_str(), F_OK), -1);
-    EXPECT_EQ(run(dir, std::string(BUILD_PROGRAM) + " /quiet small big joined"), 4); // E6
+    EXPECT_EQ(run(dir, {BUILD_PROGRAM, "/quiet", "small", "big", "joined"}), 4); // E6
     EXPECT_EQ(sizeOf(dir + "/joined"), 3U);
 }
 

@@ -2,6 +2,7 @@
 // the run complete, or exit code 5 with the message for memory that lacks; none ends in
 // an uncaught exception or an abort. The programs are the ones built without
 // sanitizers, whose shadow memory does not fit under such a limit.
+#include "child_process.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,9 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,33 +35,25 @@ struct Outcome {
 
 // Runs a program in `folder` under the limit (none when negative), its output into
 // files of the folder.
-Outcome runLimited(const std::string& folder, long long limit, std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int out = open((folder + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open((folder + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+Outcome runLimited(const std::string& folder, long long limit,
+                   const std::vector<std::string>& words) {
+    auto prepare = [&] {
         struct rlimit addressSpace {};
         addressSpace.rlim_cur = addressSpace.rlim_max = static_cast<rlim_t>(limit);
-        if (chdir(folder.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || (limit >= 0 && setrlimit(RLIMIT_AS, &addressSpace) != 0)) {
-            _exit(126);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+        return chdir(folder.c_str()) == 0 &&
+               redirect(1, folder + "/stdout", O_WRONLY | O_CREAT | O_TRUNC) &&
+               redirect(2, folder + "/stderr", O_WRONLY | O_CREAT | O_TRUNC) &&
+               (limit < 0 || setrlimit(RLIMIT_AS, &addressSpace) == 0);
+    };
     Outcome outcome;
+    pid_t child = startChild(words, prepare);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child) {
-        outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    if (child > 0 && waitForChild(child, std::chrono::minutes(5), status)) {
+        outcome.code = exitCodeOf(status);
+    } else if (child > 0) {
+        killChild(child);
     }
-    std::ifstream input(folder + "/stderr", std::ios::binary);
-    outcome.standardError.assign(std::istreambuf_iterator<char>(input),
-                                 std::istreambuf_iterator<char>());
+    outcome.standardError = readWholeFile(folder + "/stderr");
     return outcome;
 }
 

@@ -5,8 +5,8 @@
 //
 //   case NAME                   letters, digits and underscores
 //   posix-only "why"            skipped where the programs are not POSIX ones
-//   file PATH PARTS...          a fixture file made of "bytes" and random SIZE parts,
-//                               *N before a part repeating it N times
+//   file PATH PARTS...          a fixture file made of "bytes", *N"bytes" and
+//                               random SIZE parts
 //   file PATH sparse SIZE       a file of SIZE zero bytes that takes no disk space
 //   dir PATH | fifo PATH | symlink PATH TARGET | hardlink PATH TARGET
 //   readonly PATH               the fixture is made read-only, and the runs cannot
@@ -19,8 +19,7 @@
 //                               files (bytes, or with K or M)
 //   closed stdin|stdout|stderr  the next run starts with these descriptors closed
 //   broken-pipe stdout|stderr   the next run writes these into a pipe with no reader
-//   run split|build ARGS...     runs a program in the work folder; an argument written
-//                               *N"text""more" is text N times, then more
+//   run split|build ARGS...     runs a program in the work folder
 //   run-line FILE               runs the first line of FILE, BUILD meaning build, its
 //                               words taken as commandLineWords takes them
 //   remove PATH                 removes a path between runs
@@ -29,12 +28,14 @@
 //   stderr ...                  text, the block of lines that follows: "| text" is a
 //                               line, "~ regex" a line matched as a pattern. Absent
 //                               means empty. Each line end is expected as CR LF.
-//   expect PATH = PARTS...      file content: "bytes", FIXTURE, FIXTURE[OFF:LEN], each
-//                               after an optional *N
+//   expect PATH = PARTS...      file content: "bytes", *N"bytes", FIXTURE and
+//                               FIXTURE[OFF:LEN]
 //   expect PATH dir | unchanged PATH | missing PATH
 //   end
 //
-// A path, like a run argument, may be written *N"text""more".
+// Repetition has one form: a word written *N"text""more" is text N times, then more (each
+// quoted text may have its own *N). It may stand for a run argument, a path, or a part
+// of a file's content.
 //
 // Quoted texts know \n \r \t \a \\ \" \0 and \xHH. Fixtures hold their content as it was
 // before the runs. Every path left in the work folder must be a fixture or expected.
@@ -50,7 +51,6 @@ struct ContentPart {
     std::string fixture; // empty: the literal
     long long offset = 0;
     long long length = -1; // -1: to the end
-    long long repeat = 1;
 };
 
 struct Fixture {
@@ -102,14 +102,3 @@ struct Case {
 
 // Reads every case of a file; throws std::runtime_error with file:line on bad syntax.
 std::vector<Case> readCaseFile(const std::string& path, const std::string& suite);
-
-// Decodes \n \r \t \a \\ \" \0 and \xHH.
-std::string decodeEscapes(const std::string& text);
-
-// Splits a line into words; a word in double quotes may hold blanks and escapes.
-std::vector<std::string> splitWords(const std::string& line, std::vector<bool>* quoted = nullptr);
-
-// Splits a command line as a program started by cmd.exe or a shell reads it: blanks and
-// tabs part the words, and a double quote anywhere begins or ends a stretch in which
-// they do not, e.g. @"my list" is the one word @my list. No escapes.
-std::vector<std::string> commandLineWords(const std::string& line);

@@ -2,13 +2,14 @@
 // the terminal and what the terminal shows is read back.
 #pragma once
 
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,30 +53,24 @@ class Session {
         int gate[2];
         EXPECT_EQ(pipe(gate), 0);
         struct termios mode = lineMode();
-        pid_ = forkpty(&master_, nullptr, &mode, nullptr);
-        if (pid_ == 0) {
+        std::vector<std::string> words = arguments;
+        words.insert(words.begin(), program);
+        auto prepare = [&] {
             char go = 0;
             close(gate[1]);
             if (read(gate[0], &go, 1) != 1 || chdir(folder.c_str()) != 0) {
-                _exit(126);
+                return false;
             }
-            if (!input.empty()) {
-                int fd = open(input.c_str(), O_RDONLY);
-                dup2(fd, 0);
+            if (!input.empty() && !redirect(0, input, O_RDONLY)) {
+                return false;
             }
             for (int number : ignored) {
                 std::signal(number, SIG_IGN);
             }
-            std::vector<std::string> words = arguments;
-            words.insert(words.begin(), program);
-            std::vector<char*> argv;
-            for (std::string& word : words) {
-                argv.push_back(word.data());
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+            return true;
+        };
+        pid_ =
+            startChild(words, prepare, [&] { return forkpty(&master_, nullptr, &mode, nullptr); });
         close(gate[0]);
         if (!typedBefore.empty()) {
             type(typedBefore);
@@ -88,8 +83,7 @@ class Session {
 
     ~Session() {
         if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+            killChild(pid_);
         }
         if (master_ >= 0) {
             close(master_);
@@ -142,18 +136,11 @@ class Session {
 
     // Whether the program ends within `ms` milliseconds; reads what it shows meanwhile.
     bool exitedWithin(int ms) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!ended_) {
-            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-                ended_ = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            readSome(20);
+        if (!ended_) {
+            ended_ = waitForChild(pid_, std::chrono::milliseconds(ms), status_,
+                                  [this] { readSome(20); });
         }
-        return true;
+        return ended_;
     }
 
     // Reads to the end and returns the exit code, or -signal for a process killed.
@@ -163,10 +150,7 @@ class Session {
         }
         while (readSome(0)) {
         }
-        if (WIFSIGNALED(status_)) {
-            return -WTERMSIG(status_);
-        }
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+        return exitCodeOf(status_);
     }
 
     // The terminal's input mode, as the program left it.
