@@ -29,6 +29,17 @@ void openStreamOrExit(ByteStream*& stream, StreamUse use, const char* path, unsi
     }
 }
 
+void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts) {
+    switch (copyBytes(in, out, count)) {
+    case CopyOutcome::ReadError:
+        fatalExit(texts.readError, ExitCode::ReadError);
+    case CopyOutcome::WriteError:
+        fatalExit(texts.writeError, ExitCode::WriteError);
+    case CopyOutcome::Ok:
+        break;
+    }
+}
+
 void reportBufferSizes(const RunSettings& settings) {
     if (settings.bufferGiven && !settings.quiet) {
         outPrintf("buffer di lettura  : %5d bytes\n", settings.halfBuffer);

@@ -23,5 +23,15 @@ struct StreamTexts {
 void openStreamOrExit(ByteStream*& stream, StreamUse use, const char* path, unsigned char* buffer,
                       std::int32_t size, const StreamTexts& texts);
 
+// A program's texts for a copy between its two streams that fails.
+struct CopyTexts {
+    const char* readError;  // exit code ReadError
+    const char* writeError; // exit code WriteError
+};
+
+// Moves `count` bytes from `in` to `out` (copyBytes); ends the process with the text of
+// the side that failed.
+void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts);
+
 // The buffer report, when "buf=" was given and the run is not quiet.
 void reportBufferSizes(const RunSettings& settings);

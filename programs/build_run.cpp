@@ -80,14 +80,8 @@ void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
         state.inputStream, StreamUse::Reading, name, readBuffer, state.settings.halfBuffer,
         {"errore: file non trovato! (E7)", "errore nel settaggio del buffer di lettura... (E8)"});
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
-    switch (copyBytes(state.inputStream, state.outputStream, size)) {
-    case CopyOutcome::ReadError:
-        fatalExit("errore di lettura... (E9)", ExitCode::ReadError);
-    case CopyOutcome::WriteError:
-        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
-    case CopyOutcome::Ok:
-        break;
-    }
+    copyBytesOrExit(state.inputStream, state.outputStream, size,
+                    {"errore di lettura... (E9)", "errore di scrittura... (E10)"});
     closeRunStream(state.inputStream);
     if (!state.settings.quiet) {
         outText("O.K.\n\n");

@@ -143,14 +143,8 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
         if (j != pieces && k < pieceSize) {
             run = std::min(run, pieceSize - k);
         }
-        switch (copyBytes(state.inputStream, state.outputStream, run)) {
-        case CopyOutcome::ReadError:
-            fatalExit("errore di lettura... (E10)", ExitCode::ReadError);
-        case CopyOutcome::WriteError:
-            fatalExit("errore di scrittura... (E13)", ExitCode::WriteError);
-        case CopyOutcome::Ok:
-            break;
-        }
+        copyBytesOrExit(state.inputStream, state.outputStream, run,
+                        {"errore di lettura... (E10)", "errore di scrittura... (E13)"});
         k += run;
         copied += run;
     }
