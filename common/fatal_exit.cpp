@@ -6,7 +6,7 @@
 
 void fatalExit(const char* message, ExitCode code) {
     if (message != nullptr && !processState.settings.quiet) {
-        errPrintf("\a%s\n", message);
+        errAlert(message);
     }
     endProcess(static_cast<int>(code));
 }

@@ -6,7 +6,7 @@
 PromptAnswer askContinue() {
     for (;;) {
         flushStandardOutput(); // the caller's notice may stand on standard output
-        errPrintf("%s (Si/No/Tutti/tErmina)? ", "Vuoi Continuare?");
+        errText("Vuoi Continuare? (Si/No/Tutti/tErmina)? ");
         bool consoleLost = false;
         while (!consoleLost && consoleKeyWaiting()) {
             consoleLost = consoleReadKey(false) < 0;

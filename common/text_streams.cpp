@@ -16,6 +16,7 @@ struct TextSink {
     char* bytes;
     std::size_t capacity;
     std::size_t used;
+    bool utf8; // the handle is a terminal that shows UTF-8
 };
 
 void drain(TextSink& sink) {
@@ -35,20 +36,41 @@ void put(TextSink& sink, char c) {
     sink.bytes[sink.used++] = c;
 }
 
+// Bytes that came from the user, a file name above all, go out as they came.
 void putText(TextSink& sink, const char* text) {
     for (; *text != '\0'; ++text) {
         put(sink, *text);
     }
 }
 
-// The conversions the programs' texts use: %s, and %d with an optional width and the
-// length l or ll; and %%. The compiler checks each format against its arguments. (The
+// The programs' own texts: on a terminal that shows UTF-8, the two code page 850 letters
+// they use go out as the same letters in UTF-8.
+void putOwn(TextSink& sink, char c) {
+    if (sink.utf8 && c == CP850_A_GRAVE[0]) {
+        put(sink, '\xC3');
+        put(sink, '\xA0');
+    } else if (sink.utf8 && c == CP850_U_GRAVE[0]) {
+        put(sink, '\xC3');
+        put(sink, '\xB9');
+    } else {
+        put(sink, c);
+    }
+}
+
+void putOwnText(TextSink& sink, const char* text) {
+    for (; *text != '\0'; ++text) {
+        putOwn(sink, *text);
+    }
+}
+
+// The conversions the programs' texts use: %s (bytes written as they are), and %d with an optional
+// width and the length l or ll; and %%. The compiler checks each format against its arguments. (The
 // analyzer does not follow a va_list handed on from the function that started it.)
 // NOLINTBEGIN(clang-analyzer-valist.Uninitialized)
 void putFormatted(TextSink& sink, const char* format, va_list args) {
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
-            put(sink, *p);
+            putOwn(sink, *p);
             continue;
         }
         ++p;
@@ -86,17 +108,23 @@ void putFormatted(TextSink& sink, const char* format, va_list args) {
 
 // Standard output's buffer, used only when standard output is not a terminal.
 char pendingBytes[4096];
-TextSink pendingOutput{standardOutput, pendingBytes, sizeof pendingBytes, 0};
+TextSink pendingOutput{standardOutput, pendingBytes, sizeof pendingBytes, 0, false};
+
+bool showsUtf8(int handle) {
+    static const bool output = standardHandleShowsUtf8(standardOutput);
+    static const bool error = standardHandleShowsUtf8(standardError);
+    return handle == standardOutput ? output : error;
+}
 
 // Standard error, and standard output on a terminal, are written out text by text.
-void emit(int handle, const char* format, va_list args) {
+template <typename Fill> void emit(int handle, Fill fill) {
     if (handle == standardOutput && !standardOutputIsTerminal()) {
-        putFormatted(pendingOutput, format, args);
+        fill(pendingOutput);
         return;
     }
     char bytes[1024];
-    TextSink sink{handle, bytes, sizeof bytes, 0};
-    putFormatted(sink, format, args);
+    TextSink sink{handle, bytes, sizeof bytes, 0, showsUtf8(handle)};
+    fill(sink);
     drain(sink);
 }
 
@@ -105,23 +133,31 @@ void emit(int handle, const char* format, va_list args) {
 void outPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    emit(standardOutput, format, args);
+    emit(standardOutput, [&](TextSink& sink) { putFormatted(sink, format, args); });
     va_end(args);
 }
 
 void errPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    emit(standardError, format, args);
+    emit(standardError, [&](TextSink& sink) { putFormatted(sink, format, args); });
     va_end(args);
 }
 
 void outText(const char* text) {
-    outPrintf("%s", text);
+    emit(standardOutput, [text](TextSink& sink) { putOwnText(sink, text); });
 }
 
 void errText(const char* text) {
-    errPrintf("%s", text);
+    emit(standardError, [text](TextSink& sink) { putOwnText(sink, text); });
+}
+
+void errAlert(const char* message) {
+    emit(standardError, [message](TextSink& sink) {
+        put(sink, '\a');
+        putOwnText(sink, message);
+        put(sink, '\n');
+    });
 }
 
 void flushStandardOutput() {

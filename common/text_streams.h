@@ -1,7 +1,8 @@
 // Standard output and standard error as text streams: every line feed goes out as
 // CR LF, on every platform, so that users and scripts see the same bytes everywhere.
-// The texts passed in are already code page 850 bytes. Standard error is unbuffered;
-// standard output is buffered unless it is a terminal.
+// The programs' own texts are code page 850 bytes; on a terminal that shows UTF-8 they go
+// out in UTF-8. Bytes that came from the user go out as they came. Standard error is
+// unbuffered; standard output is buffered unless it is a terminal.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +17,19 @@
 #define CP850_A_GRAVE "\x85"
 #define CP850_U_GRAVE "\x97"
 
-// Formatted output to standard output and to standard error. The formats may use %s,
-// %d with a width and the lengths l and ll, and %%; nothing else.
+// Formatted output to standard output and to standard error. The format is the
+// program's own text; it may use %s for bytes that came from the user (a name), %d with
+// a width and the lengths l and ll, and %%; nothing else.
 void outPrintf(const char* format, ...) PRINTF_LIKE(1, 2);
 void errPrintf(const char* format, ...) PRINTF_LIKE(1, 2);
 
-// Writes a text unformatted, with line feed translation.
+// Writes one of the program's own texts unformatted, with line feed translation.
 void outText(const char* text);
 void errText(const char* text);
+
+// Writes one of the program's own messages to standard error, after a bell and followed
+// by a line end, in one write.
+void errAlert(const char* message);
 
 // Writes out what standard output still holds in its buffer.
 void flushStandardOutput();
@@ -32,6 +38,8 @@ void flushStandardOutput();
 bool standardOutputIsTerminal();
 
 // Platform side: writes bytes as they are to standard output (1) or standard error (2),
-// retrying short writes; and whether that handle is a terminal.
+// retrying short writes; whether that handle is a terminal; and whether it is a
+// terminal that shows UTF-8.
 void writeStandardHandle(int handle, const char* bytes, std::size_t count);
 bool standardHandleIsTerminal(int handle);
+bool standardHandleShowsUtf8(int handle);

@@ -1,6 +1,9 @@
 #include "text_streams.h"
 
 #include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
 #include <unistd.h>
 
 void writeStandardHandle(int handle, const char* bytes, std::size_t count) {
@@ -19,4 +22,28 @@ void writeStandardHandle(int handle, const char* bytes, std::size_t count) {
 
 bool standardHandleIsTerminal(int handle) {
     return isatty(handle) == 1;
+}
+
+// The character set of the user's locale, asked without leaving the process in that
+// locale (nothing else here depends on it) and without allocating.
+bool standardHandleShowsUtf8(int handle) {
+    if (!standardHandleIsTerminal(handle)) {
+        return false;
+    }
+    const char* current = setlocale(LC_CTYPE, nullptr);
+    char saved[256] = "C";
+    if (current != nullptr) {
+        const std::size_t length = std::strlen(current);
+        if (length >= sizeof saved) {
+            return false;
+        }
+        std::memcpy(saved, current, length + 1);
+    }
+    bool utf8 = false;
+    if (setlocale(LC_CTYPE, "") != nullptr) {
+        const char* codeset = nl_langinfo(CODESET);
+        utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    }
+    setlocale(LC_CTYPE, saved);
+    return utf8;
 }

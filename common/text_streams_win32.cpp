@@ -32,3 +32,8 @@ bool standardHandleIsTerminal(int handle) {
     DWORD mode = 0;
     return GetFileType(target) == FILE_TYPE_CHAR && GetConsoleMode(target, &mode) != FALSE;
 }
+
+// The console shows the programs' code page 850 bytes itself.
+bool standardHandleShowsUtf8(int /*handle*/) {
+    return false;
+}

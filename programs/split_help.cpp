@@ -22,12 +22,13 @@ void showSplitHelp() {
     }
     errText("[premi un tasto]\n");
     consoleReadKey(false); // without a console there is nothing to wait for
-    outPrintf("\n\n%s\n",
-              " Divide un file in tanti pezzi di ugual taglia.\n\n"
-              " Semplice esempio:\n\n"
-              "\tSPLIT c:\\doc\\elenco.txt elenco.01 elenco.02\n\n"
-              " il file ELENCO.TXT, posto nella cartella 'c:\\doc', sar" CP850_A_GRAVE "\n"
-              " diviso in due files: ELENCO.01 e ELENCO.02 memorizzati\n"
-              " nella directory corrente.\n");
+    outText("\n\n"
+            " Divide un file in tanti pezzi di ugual taglia.\n\n"
+            " Semplice esempio:\n\n"
+            "\tSPLIT c:\\doc\\elenco.txt elenco.01 elenco.02\n\n"
+            " il file ELENCO.TXT, posto nella cartella 'c:\\doc', sar" CP850_A_GRAVE "\n"
+            " diviso in due files: ELENCO.01 e ELENCO.02 memorizzati\n"
+            " nella directory corrente.\n"
+            "\n");
     endProcess(static_cast<int>(ExitCode::Ok));
 }

@@ -4,12 +4,32 @@
 #include "pty_session.h"
 #include "temp_folder.h"
 
+#include <cstdlib>
+#include <optional>
+
 namespace {
 
+// The programs' texts on a terminal follow its locale's character set; these tests
+// expect the code page 850 bytes of the C locale unless they choose another.
 class TerminalTest : public testing::Test {
   protected:
+    void SetUp() override { useLocale("C"); }
+    void TearDown() override {
+        if (saved_.has_value()) {
+            setenv("LC_ALL", saved_->c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+    }
+    static void useLocale(const char* name) { setenv("LC_ALL", name, 1); }
+
     TempFolder folder;
     std::string dir() const { return folder.path(); }
+
+  private:
+    std::optional<std::string> saved_ = std::getenv("LC_ALL") != nullptr
+                                            ? std::optional<std::string>(std::getenv("LC_ALL"))
+                                            : std::nullopt;
 };
 
 TEST_F(TerminalTest, SplitAnswersAtAnExistingPiece) {
@@ -196,6 +216,34 @@ TEST_F(TerminalTest, ReminderQuestion) {
                   row.overwritten ? "BUILD p1 p2 src\r\n" : "old reminder");
         EXPECT_EQ(session.count("creazione file 'RICORDA.TXT' abortita. (W2)\r\nO.K.\r\n"),
                   row.overwritten ? 0 : 1);
+    }
+}
+
+// On a UTF-8 terminal the programs' own letters come in UTF-8, on both streams; a name
+// given by the user comes as it was typed, whatever the terminal.
+TEST_F(TerminalTest, OwnTextsFollowTheTerminalsCharacterSet) {
+    struct Row {
+        const char* locale;
+        const char* aGrave;
+    };
+    const Row rows[] = {{"C.UTF-8", "\xC3\xA0"}, {"C", "\x85"}, {"POSIX", "\x85"}};
+    const std::string name = "citt\xC3\xA0"; // "citta" with its accent, in UTF-8
+    for (const Row& row : rows) {
+        useLocale(row.locale);
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file(name, "old");
+        work.file("RICORDA.TXT", "old reminder");
+        Session session(SPLIT_PROGRAM, {"src", name, "p2"}, work.path());
+        session.answer("s");
+        session.answer("s", 2);
+        EXPECT_EQ(session.finish(), 0) << row.locale << "\n" << session.shown();
+        const std::string already = std::string(": file gi") + row.aGrave + " esistente!\r\n";
+        EXPECT_EQ(session.count(name + already), 1) << row.locale << "\n" << session.shown();
+        EXPECT_EQ(session.count("RICORDA.TXT" + already), 1) << row.locale;
+        EXPECT_EQ(session.count("creazione pezzo '" + name + "'\r\n"), 1) << row.locale;
+        EXPECT_EQ(work.read(name), "abc");
+        EXPECT_EQ(work.read("RICORDA.TXT"), "BUILD " + name + " p2 src\r\n") << row.locale;
     }
 }
 
