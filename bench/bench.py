@@ -11,6 +11,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 BIN, WORK = sys.argv[1], sys.argv[2]
@@ -24,18 +25,37 @@ def sh(command):
     subprocess.run(command, shell=True, check=True, cwd=WORK)
 
 
+def drain(master):
+    """Reads what a pseudo-terminal shows until its last writer has gone."""
+    try:
+        while os.read(master, 65536):
+            pass
+    except OSError:
+        pass
+    os.close(master)
+
+
 def timed(command):
     """Wall, user and system seconds of one run of an argument list; "> FILE" at its end
-    sends standard output there."""
+    sends standard output there, "> TERMINAL" to a pseudo-terminal, as a user's screen."""
     output = subprocess.DEVNULL
+    reader = None
     if len(command) > 2 and command[-2] == ">":
-        output = open(os.path.join(WORK, command[-1]), "wb")
+        if command[-1] == "TERMINAL":
+            master, output = os.openpty()
+            reader = threading.Thread(target=drain, args=(master,))
+            reader.start()
+        else:
+            output = open(os.path.join(WORK, command[-1]), "wb")
         command = command[:-2]
     start = time.perf_counter()
     child = subprocess.Popen(command, cwd=WORK, stdout=output)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
-    if output != subprocess.DEVNULL:
+    if reader is not None:
+        os.close(output)
+        reader.join()
+    elif output != subprocess.DEVNULL:
         output.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"failed: {command}")
@@ -88,11 +108,15 @@ def main():
         "split56000": ("rm -f q1 q2 q3 q4",
                        [SPLIT, "/quiet", "buf=56000", "src", "q1", "q2", "q3", "q4"],
                        "cat q1 q2 q3 q4 | cmp -s - src"),
+        "splitterm": ("rm -f q1 q2 q3 q4", [SPLIT, "/q", "src", "q1", "q2", "q3", "q4", ">",
+                                            "TERMINAL"], "cat q1 q2 q3 q4 | cmp -s - src"),
         "gnusplit": ("rm -f g.a?", ["split", "-n", "4", "src", "g."],
                      "cat g.aa g.ab g.ac g.ad | cmp -s - src"),
         "build": ("rm -f dest", [BUILD, "/quiet"] + pieces.split() + ["dest"], "cmp -s dest src"),
         "build56000": ("rm -f dest", [BUILD, "/quiet", "buf=56000"] + pieces.split() + ["dest"],
                        "cmp -s dest src"),
+        "buildterm": ("rm -f dest", [BUILD, "/q"] + pieces.split() + ["dest", ">", "TERMINAL"],
+                      "cmp -s dest src"),
         "cat": ("rm -f dest", ["cat"] + pieces.split() + [">", "dest"], "cmp -s dest src"),
         "dd": ("rm -f dest", ["dd", "if=src", "of=dest", "bs=25000", "status=none"],
                "cmp -s dest src"),
@@ -114,12 +138,15 @@ def main():
         ("build of 4, buf=56000", "build56000", "cat", "cat"),
         ("split into 4, default buffer", "split", "dd", "dd bs=25000"),
         ("build of 4, default buffer", "build", "dd", "dd bs=25000"),
+        ("split into 4, output on a terminal", "splitterm", "dd", "dd bs=25000"),
+        ("build of 4, output on a terminal", "buildterm", "dd", "dd bs=25000"),
     ]
     for label, ours, peer, peer_label in rows:
         wall, user, system = (median(runs[ours], i) for i in range(3))
         peer_wall = median(runs[peer], 0)
+        peak = f"{rss[ours]:.1f}" if ours in rss else "-"
         print(f"| {label} | {wall:.3f} | {user:.3f} | {system:.3f} | {100 * user / wall:.1f}% "
-              f"| {rss[ours]:.1f} | {peer_label} | {peer_wall:.3f} | {wall / peer_wall:.2f} |")
+              f"| {peak} | {peer_label} | {peer_wall:.3f} | {wall / peer_wall:.2f} |")
 
     # Scale: many pieces named in a list file, cut and joined back.
     sh(f"head -c {SCALE_MIB * 1048576} src > small && rm src")

@@ -2,6 +2,7 @@
 
 #include "text_streams.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -18,4 +19,9 @@ void endProcess(int exitCode) {
 
 std::int64_t clockSeconds() {
     return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::int64_t monotonicMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -19,3 +19,7 @@ void registerAtExit(void (*routine)());
 
 // The calendar time in whole seconds.
 std::int64_t clockSeconds();
+
+// A clock that only moves forward, in milliseconds from an arbitrary start; cheap
+// enough to be read once per block of a copy.
+std::int64_t monotonicMilliseconds();

@@ -1,6 +1,8 @@
 #include "run_streams.h"
 
+#include "copy_progress.h"
 #include "fatal_exit.h"
+#include "process.h"
 #include "text_streams.h"
 
 #include <new>
@@ -29,8 +31,35 @@ void openStreamOrExit(ByteStream*& stream, StreamUse use, const char* path, unsi
     }
 }
 
-void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts) {
-    switch (copyBytes(in, out, count)) {
+namespace {
+
+// The bytes copied between two readings of the clock: small enough for a redraw a few
+// times a second on slow media, large enough that the clock costs nothing.
+constexpr std::uint64_t progressSlice = std::uint64_t{64} * 1024;
+
+// The copy in slices, with the clock read after each one; the slices end where the
+// buffers would have been filled or emptied all the same, so the file is read and written
+// in the same blocks as by one call.
+CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t count) {
+    CopyProgress progress;
+    beginProgress(progress, count, monotonicMilliseconds());
+    CopyOutcome outcome = CopyOutcome::Ok;
+    while (count > 0 && outcome == CopyOutcome::Ok) {
+        const std::uint64_t slice = count < progressSlice ? count : progressSlice;
+        outcome = copyBytes(in, out, slice);
+        count -= slice;
+        advanceProgress(progress, slice, monotonicMilliseconds());
+    }
+    endProgress(progress);
+    return outcome;
+}
+
+} // namespace
+
+void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
+                     CopyDisplay display) {
+    const bool progress = display == CopyDisplay::Progress && standardOutputIsTerminal();
+    switch (progress ? copyWithProgress(in, out, count) : copyBytes(in, out, count)) {
     case CopyOutcome::ReadError:
         fatalExit(texts.readError, ExitCode::ReadError);
     case CopyOutcome::WriteError:

@@ -29,9 +29,15 @@ struct CopyTexts {
     const char* writeError; // exit code WriteError
 };
 
+// Whether a copy may show its progress line: only when the run is not quiet, and then
+// only on a terminal.
+enum class CopyDisplay { Silent, Progress };
+
 // Moves `count` bytes from `in` to `out` (copyBytes); ends the process with the text of
-// the side that failed.
-void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts);
+// the side that failed. With Progress and standard output on a terminal, a copy that
+// lasts shows its progress line, which is erased before the copy returns or fails.
+void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
+                     CopyDisplay display);
 
 // The buffer report, when "buf=" was given and the run is not quiet.
 void reportBufferSizes(const RunSettings& settings);

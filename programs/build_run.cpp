@@ -81,7 +81,8 @@ void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
         {"errore: file non trovato! (E7)", "errore nel settaggio del buffer di lettura... (E8)"});
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
     copyBytesOrExit(state.inputStream, state.outputStream, size,
-                    {"errore di lettura... (E9)", "errore di scrittura... (E10)"});
+                    {"errore di lettura... (E9)", "errore di scrittura... (E10)"},
+                    state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress);
     closeRunStream(state.inputStream);
     if (!state.settings.quiet) {
         outText("O.K.\n\n");

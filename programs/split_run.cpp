@@ -144,7 +144,8 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
             run = std::min(run, pieceSize - k);
         }
         copyBytesOrExit(state.inputStream, state.outputStream, run,
-                        {"errore di lettura... (E10)", "errore di scrittura... (E13)"});
+                        {"errore di lettura... (E10)", "errore di scrittura... (E13)"},
+                        state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress);
         k += run;
         copied += run;
     }

@@ -6,10 +6,14 @@
 //   new=SIZE#N      or the N-th one, fails (bad_alloc, or nullptr for nothrow forms);
 //   write=COUNT     every write() moves at most COUNT bytes, as a full disk or a pipe
 //   read=COUNT      may; every read() returns at most COUNT bytes.
+//   slow=MS         every write() to a regular file other than the standard streams
+//                   first waits MS milliseconds, as slow removable media do.
 //
 // Everything else is passed to the next definition (the C++ runtime's, or the
 // sanitizer's when the programs are built with one).
+#include <ctime>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +29,7 @@ struct Rules {
     long failOrdinal = 1;
     std::size_t writeLimit = 0; // 0: writes are not cut
     std::size_t readLimit = 0;
+    long slowMs = 0; // 0: writes are not delayed
 };
 
 std::size_t parseNumber(const char*& text) {
@@ -58,6 +63,9 @@ const Rules& rules() {
             } else if (startsWith(text, "read=")) {
                 text += 5;
                 result.readLimit = parseNumber(text);
+            } else if (startsWith(text, "slow=")) {
+                text += 5;
+                result.slowMs = static_cast<long>(parseNumber(text));
             }
             text = std::strchr(text, ',');
             if (text != nullptr) {
@@ -123,6 +131,13 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
 extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
     using Write = ssize_t (*)(int, const void*, std::size_t);
     static const auto real = next<Write>("write");
+    struct stat file {};
+    if (rules().slowMs != 0 && fd > 2 && fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        struct timespec pause {
+            rules().slowMs / 1000, rules().slowMs % 1000 * 1000000
+        };
+        nanosleep(&pause, nullptr);
+    }
     std::size_t limit = rules().writeLimit;
     return real(fd, buffer, limit != 0 && count > limit ? limit : count);
 }

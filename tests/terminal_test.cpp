@@ -6,30 +6,40 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The programs' texts on a terminal follow its locale's character set; these tests
-// expect the code page 850 bytes of the C locale unless they choose another.
+// expect the code page 850 bytes of the C locale unless they choose another. What a test
+// sets in the environment reaches the programs it starts, and is undone after it.
 class TerminalTest : public testing::Test {
   protected:
-    void SetUp() override { useLocale("C"); }
+    void SetUp() override { setVariable("LC_ALL", "C"); }
     void TearDown() override {
-        if (saved_.has_value()) {
-            setenv("LC_ALL", saved_->c_str(), 1);
-        } else {
-            unsetenv("LC_ALL");
+        // Undone last first: a variable set twice gets back its value from before both.
+        for (std::size_t i = saved_.size(); i-- > 0;) {
+            const auto& [name, before] = saved_[i];
+            if (before.has_value()) {
+                setenv(name.c_str(), before->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
         }
     }
-    static void useLocale(const char* name) { setenv("LC_ALL", name, 1); }
+    void setVariable(const std::string& name, const std::string& value) {
+        const char* before = std::getenv(name.c_str());
+        saved_.emplace_back(name,
+                            before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
 
     TempFolder folder;
     std::string dir() const { return folder.path(); }
 
   private:
-    std::optional<std::string> saved_ = std::getenv("LC_ALL") != nullptr
-                                            ? std::optional<std::string>(std::getenv("LC_ALL"))
-                                            : std::nullopt;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(TerminalTest, SplitAnswersAtAnExistingPiece) {
@@ -229,7 +239,7 @@ TEST_F(TerminalTest, OwnTextsFollowTheTerminalsCharacterSet) {
     const Row rows[] = {{"C.UTF-8", "\xC3\xA0"}, {"C", "\x85"}, {"POSIX", "\x85"}};
     const std::string name = "citt\xC3\xA0"; // "citta" with its accent, in UTF-8
     for (const Row& row : rows) {
-        useLocale(row.locale);
+        setVariable("LC_ALL", row.locale);
         TempFolder work;
         work.file("src", "abcdef");
         work.file(name, "old");
@@ -297,6 +307,66 @@ TEST_F(TerminalTest, SplitHelpClearsTheScreenAndWaitsForAKey) {
     EXPECT_EQ(session.shown().find("\x1b[H\x1b[2J"), std::string("x").size()) << session.shown();
     EXPECT_EQ(session.count(" Divide un file in tanti pezzi di ugual taglia.\r\n"), 1);
     EXPECT_EQ(session.count("k"), 0) << "the key was echoed";
+}
+
+// Writes made slow by the fault library make each copy last past the delay: the
+// progress line appears under the copy's line, and is gone when the copy ends, leaving
+// the screen as it is without it; the files are untouched by it. A quiet run and a
+// short copy show none.
+TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
+    struct Row {
+        const char* program;
+        std::vector<std::string> arguments;
+        std::size_t size;   // of the source, or of each of the two pieces
+        const char* slowMs; // the delay of each write
+        std::vector<std::string> screen;
+        const char* progressTotal; // in a progress line; nullptr when none may appear
+    };
+    const std::vector<std::string> splitScreen = {"creazione pezzo 'p1'",    "O.K.", "",
+                                                  "creazione pezzo 'p2'",    "O.K.", "",
+                                                  "creazione 'RICORDA.TXT'", "O.K.", ""};
+    const std::vector<std::string> buildScreen = {
+        "unisco 'p1'", "O.K.", "", "unisco 'p2'", "O.K.", "", "'dest'...creato.", ""};
+    const Row rows[] = {
+        {SPLIT_PROGRAM, {"src", "p1", "p2"}, 400000, "200", splitScreen, " di 200.000 bytes"},
+        {BUILD_PROGRAM, {"p1", "p2", "dest"}, 200000, "200", buildScreen, " di 200.000 bytes"},
+        {SPLIT_PROGRAM, {"/quiet", "src", "p1", "p2"}, 400000, "200", {""}, nullptr},
+        {SPLIT_PROGRAM, {"src", "p1", "p2"}, 60000, "100", splitScreen, nullptr},
+    };
+    setVariable("LD_PRELOAD", FAULT_LIBRARY);
+    setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
+    for (const Row& row : rows) {
+        setVariable("FAULT_INJECT", std::string("slow=") + row.slowMs);
+        TempFolder work;
+        std::string source;
+        for (std::size_t i = 0; i < row.size; ++i) {
+            source.push_back(static_cast<char>(i * 7 % 251));
+        }
+        const bool split = std::string(row.program) == SPLIT_PROGRAM;
+        if (split) {
+            work.file("src", source);
+        } else {
+            work.file("p1", source);
+            work.file("p2", source.substr(0, row.size / 2));
+        }
+        Session session(row.program, row.arguments, work.path());
+        ASSERT_EQ(session.finish(), 0) << session.shown();
+        const std::string& shown = session.shown();
+        EXPECT_EQ(screenOf(shown), row.screen) << shown;
+        if (row.progressTotal != nullptr) {
+            EXPECT_GE(session.count(row.progressTotal), 2) << shown;
+            EXPECT_GE(session.count("%  "), 2) << shown;
+        } else {
+            EXPECT_EQ(session.count("\r "), 0) << shown;
+        }
+        if (split) {
+            EXPECT_EQ(work.read("p1"), source.substr(0, row.size / 2));
+            EXPECT_EQ(work.read("p2"), source.substr(row.size / 2));
+            EXPECT_EQ(work.read("RICORDA.TXT"), "BUILD p1 p2 src\r\n");
+        } else {
+            EXPECT_EQ(work.read("dest"), source + source.substr(0, row.size / 2));
+        }
+    }
 }
 
 } // namespace

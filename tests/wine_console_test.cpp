@@ -94,4 +94,28 @@ TEST_F(WineConsoleTest, SplitHelpWaitsForAKey) {
     EXPECT_EQ(session.count("Divide un file in tanti pezzi di ugual taglia."), 1);
 }
 
+// Writes made slow by the fault library, preloaded into Wine, make each piece's copy
+// last past the delay: the console shows the progress line, and the screen is left as
+// it is without it.
+TEST_F(WineConsoleTest, LongCopyShowsItsProgressAndLeavesTheScreenAsItWas) {
+    std::string source;
+    for (int i = 0; i < 400000; ++i) {
+        source.push_back(static_cast<char>(i * 7 % 251));
+    }
+    folder.file("src", source);
+    setenv("LD_PRELOAD", FAULT_LIBRARY, 1);
+    setenv("FAULT_INJECT", "slow=200", 1);
+    Session session(WINE_PROGRAM, command("split.exe", {"src", "p1", "p2"}), folder.path());
+    const int exitCode = session.finish();
+    unsetenv("LD_PRELOAD");
+    EXPECT_EQ(exitCode, 0) << session.shown();
+    EXPECT_GE(session.count(" di 200.000 bytes"), 2) << session.shown();
+    const std::vector<std::string> screen = {"creazione pezzo 'p1'",    "O.K.", "",
+                                             "creazione pezzo 'p2'",    "O.K.", "",
+                                             "creazione 'RICORDA.TXT'", "O.K.", ""};
+    EXPECT_EQ(screenOf(session.shown()), screen) << session.shown();
+    EXPECT_EQ(folder.read("p1"), source.substr(0, 200000));
+    EXPECT_EQ(folder.read("p2"), source.substr(200000));
+}
+
 } // namespace

@@ -42,6 +42,45 @@ inline struct termios lineMode() {
     return mode;
 }
 
+// The screen a terminal is left with: a carriage return goes back to the start of the
+// line, other bytes are written over what stands there, "ESC [ K" erases to the end of
+// the line and other control sequences move nothing; blanks at a line's end are not
+// seen. The bell shows nothing.
+inline std::vector<std::string> screenOf(const std::string& shown) {
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const char c = shown[i];
+        std::string& line = lines.back();
+        if (c == '\x1b' && i + 1 < shown.size() && shown[i + 1] == '[') {
+            i += 2;
+            while (i < shown.size() && (shown[i] < 0x40 || shown[i] > 0x7E)) {
+                ++i;
+            }
+            if (i < shown.size() && shown[i] == 'K' && column < line.size()) {
+                line.erase(column);
+            }
+        } else if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (c != '\a') {
+            if (column < line.size()) {
+                line[column] = c;
+            } else {
+                line.append(column - line.size(), ' ');
+                line.push_back(c);
+            }
+            ++column;
+        }
+    }
+    for (std::string& line : lines) {
+        line.erase(line.find_last_not_of(' ') + 1);
+    }
+    return lines;
+}
+
 class Session {
   public:
     // Starts `program` in `folder`; `typedBefore` is typed at the terminal before the

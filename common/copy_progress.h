@@ -1,0 +1,33 @@
+// The progress line of a long copy on the terminal: drawn under the line that announced
+// the copy once the copy has lasted a while, redrawn in place a few times a second, and
+// erased when the copy ends, so that the screen is left as it would be without it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// How long a copy runs before its line appears, and how often the line is redrawn.
+constexpr std::int64_t progressDelayMs = 1000;
+constexpr std::int64_t progressIntervalMs = 250;
+
+struct CopyProgress {
+    std::uint64_t total = 0;
+    std::uint64_t done = 0;
+    std::int64_t startMs = 0;
+    std::int64_t nextDrawMs = 0;
+    std::size_t shownWidth = 0; // characters of the line on the screen; 0 when none
+};
+
+// Starts the count of a copy of `total` bytes at `nowMs`.
+void beginProgress(CopyProgress& progress, std::uint64_t total, std::int64_t nowMs);
+
+// Counts `bytes` more as copied; draws the line on standard output when its time has come.
+void advanceProgress(CopyProgress& progress, std::uint64_t bytes, std::int64_t nowMs);
+
+// Erases the line, if one is shown: carriage return, blanks, carriage return.
+void endProgress(CopyProgress& progress);
+
+// Writes into `line` the text for `done` of `total` bytes after `elapsedMs`, such as
+// " 42%  1.234.567 di 2.939.000 bytes  12,3 MB/s"; returns its length.
+std::size_t formatProgressLine(char* line, std::size_t size, std::uint64_t done,
+                               std::uint64_t total, std::int64_t elapsedMs);
