@@ -3,8 +3,10 @@
 #include "start_up.h"
 
 namespace {
-constexpr char versionRecord[] = "$VER: Split 1.5 - divide un file in pezzi di ugual taglia";
-}
+// Title, version and description come from the build (programs/CMakeLists.txt).
+constexpr char versionRecord[] =
+    "$VER: " PROGRAM_TITLE " " PROGRAM_VERSION " - " PROGRAM_DESCRIPTION;
+} // namespace
 
 int main(int argc, char** argv) {
     std::int64_t startTime = startUp(versionRecord, textChecksum(versionRecord));
