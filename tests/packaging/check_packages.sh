@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The packages, each unpacked in a fresh folder and used for a round trip: the .tar.gz
+# and the .deb of the release preset, the ZIP of the windows preset (its programs under
+# Wine). The .deb is inspected with dpkg-deb and, as root, installed into a scratch root.
+#
+#   check_packages.sh RELEASE_DIR WINDOWS_DIR WINEPREFIX
+set -euo pipefail
+
+release=$(cd "$1" && pwd) windows=$(cd "$2" && pwd)
+export WINEPREFIX=$(cd "$3" && pwd) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+one() {
+  local found=("$@")
+  [ ${#found[@]} = 1 ] && [ -f "${found[0]}" ] || fail "expected one package: ${found[*]}"
+  echo "${found[0]}"
+}
+
+# Splits a source into three pieces with SPLIT, rejoins them with BUILD as the reminder
+# says, and compares; both are commands, run in a fresh folder.
+round_trip() {
+  local split=$1 build=$2 folder
+  folder=$(mktemp -d "$work/trip.XXXX")
+  (
+    cd "$folder"
+    head -c 1000001 /dev/urandom > source
+    $split source p1 p2 p3 > split.out
+    [ "$(cat RICORDA.TXT)" = "BUILD p1 p2 p3 source"$'\r' ] || fail "reminder: $(cat RICORDA.TXT)"
+    mv source original
+    $build p1 p2 p3 source > build.out
+    cmp original source || fail "round trip with $split"
+    grep -q "'source'...creato." build.out || fail "build's last line"
+  )
+  echo "round trip: $split, $build"
+}
+
+tarball=$(one "$release"/split-build-*-Linux.tar.gz)
+deb=$(one "$release"/split-build_*.deb)
+zip=$(one "$windows"/split-build-*-win64.zip)
+
+# The .tar.gz.
+mkdir "$work/tgz"
+tar -xzf "$tarball" -C "$work/tgz"
+bin=$(echo "$work"/tgz/split-build-*/bin)
+round_trip "$bin/it-split" "$bin/it-build"
+
+# The .deb: what it holds and needs.
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+depends=$(dpkg-deb --field "$deb" Depends)
+[[ $depends == "libc6 (>= "*")" ]] || fail "depends on more than the C library: $depends"
+files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\.||' | sort)
+expected=$(printf '%s\n' /usr/bin/it-build /usr/bin/it-split /usr/share/doc/split-build/README.md)
+[ "$files" = "$expected" ] || fail "files of the .deb: $files"
+# It installs beside coreutils: no file of it belongs to a package of this system.
+for file in $files; do
+  if dpkg -S "$file" > /dev/null 2>&1; then
+    fail "$file belongs to $(dpkg -S "$file")"
+  fi
+done
+root="$work/root"
+if [ "$(id -u)" = 0 ]; then
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+  # The scratch root has no C library package; the programs use this system's.
+  dpkg --root="$root" --force-depends -i "$deb"
+  dpkg --root="$root" -L split-build
+else
+  dpkg -x "$deb" "$root"
+fi
+round_trip "$root/usr/bin/it-split" "$root/usr/bin/it-build"
+
+# The ZIP: the two programs and a text with CR LF line ends.
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+folder=$(echo "$work"/zip/split-build-*-win64)
+[ "$(cd "$folder" && ls | sort | tr '\n' ' ')" = "LEGGIMI.TXT build.exe split.exe " ] ||
+  fail "files of the ZIP: $(ls "$folder")"
+[ "$(grep -c $'\r$' "$folder/LEGGIMI.TXT")" = "$(wc -l < "$folder/LEGGIMI.TXT")" ] ||
+  fail "LEGGIMI.TXT has lines without CR LF"
+round_trip "wine $folder/split.exe" "wine $folder/build.exe"
+wineserver -k || true
+echo "packages: all passed"
