@@ -11,6 +11,8 @@ if(WIN32)
   file(READ ${CMAKE_CURRENT_SOURCE_DIR}/packaging/LEGGIMI.TXT text)
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${text_file} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_CURRENT_SOURCE_DIR}/packaging/LEGGIMI.TXT)
 else()
   set(program_dir ${CMAKE_INSTALL_BINDIR})
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/split-build)

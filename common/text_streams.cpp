@@ -63,9 +63,10 @@ void putOwnText(TextSink& sink, const char* text) {
     }
 }
 
-// The conversions the programs' texts use: %s (bytes written as they are), and %d with an optional
-// width and the length l or ll; and %%. The compiler checks each format against its arguments. (The
-// analyzer does not follow a va_list handed on from the function that started it.)
+// The conversions the programs' texts use: %s (bytes written as they are), and %d with
+// an optional width and the length l or ll; and %%. The compiler checks each format
+// against its arguments. (The analyzer does not follow a va_list handed on from the
+// function that started it.)
 // NOLINTBEGIN(clang-analyzer-valist.Uninitialized)
 void putFormatted(TextSink& sink, const char* format, va_list args) {
     for (const char* p = format; *p != '\0'; ++p) {

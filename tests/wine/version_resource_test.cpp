@@ -100,7 +100,8 @@ std::optional<VersionInfo> readVersionResource(const Bytes& bytes) {
     const std::size_t optional = coff + 20;
     const bool plus = bytes.u16(optional) == 0x20B;
     const std::size_t directories = optional + (plus ? 112 : 96);
-    const std::uint32_t resourceRva = bytes.u32(directories + 2 * 8);
+    constexpr std::size_t resourceDirectory = 2; // each directory entry: RVA and size
+    const std::uint32_t resourceRva = bytes.u32(directories + resourceDirectory * 8);
     const std::size_t table = optional + bytes.u16(coff + 16);
     auto offsetOf = [&](std::uint32_t rva) -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < sections; ++i) {
