@@ -4,6 +4,8 @@
 #include "pty_session.h"
 #include "temp_folder.h"
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -367,6 +369,34 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
             EXPECT_EQ(work.read("dest"), source + source.substr(0, row.size / 2));
         }
     }
+}
+
+// A write that fails once the progress line is shown: the line is erased before the
+// message, which stands where "O.K." would have stood. The file size limit makes the
+// write fail; it is the test's own soft limit, which the program inherits.
+TEST_F(TerminalTest, WriteErrorAfterTheProgressLineComesOnAClearLine) {
+    std::string source;
+    for (int i = 0; i < 400000; ++i) {
+        source.push_back(static_cast<char>(i * 7 % 251));
+    }
+    folder.file("src", source);
+    setVariable("LD_PRELOAD", FAULT_LIBRARY);
+    setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
+    setVariable("FAULT_INJECT", "slow=200");
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 150000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir());
+    const int exitCode = session.finish();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(exitCode, 11) << session.shown();
+    EXPECT_GE(session.count(" di 200.000 bytes"), 1) << session.shown();
+    const std::vector<std::string> screen = {"creazione pezzo 'p1'", "errore di scrittura... (E13)",
+                                             ""};
+    EXPECT_EQ(screenOf(session.shown()), screen) << session.shown();
+    EXPECT_EQ(folder.read("p1"), source.substr(0, folder.read("p1").size()));
 }
 
 } // namespace
