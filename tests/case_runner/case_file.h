@@ -5,6 +5,7 @@
 //
 //   case NAME                   letters, digits and underscores
 //   posix-only "why"            skipped where the programs are not POSIX ones
+//   windows-only "why"          skipped where the programs are not Windows ones
 //   file PATH PARTS...          a fixture file made of "bytes", *N"bytes" and
 //                               random SIZE parts
 //   file PATH sparse SIZE       a file of SIZE zero bytes that takes no disk space
@@ -95,6 +96,7 @@ struct Case {
     std::string name;
     std::string origin;    // file:line, for messages
     std::string posixOnly; // why the case cannot run elsewhere; empty: runs everywhere
+    std::string windowsOnly;
     std::vector<Fixture> fixtures;
     std::vector<RunStep> steps;
     std::vector<FileExpectation> files;

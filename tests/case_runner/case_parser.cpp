@@ -117,6 +117,10 @@ struct Parser {
         current->posixOnly = words.size() > 1 ? words[1] : "POSIX only";
     }
 
+    void markWindowsOnly(const Words& words) {
+        current->windowsOnly = words.size() > 1 ? words[1] : "Windows only";
+    }
+
     Fixture newFixture(const Words& words, Fixture::Kind kind) const {
         if (words.size() < 2) {
             fail(words[0] + " needs a path");
@@ -351,6 +355,7 @@ struct Directive {
 const Directive directives[] = {
     {"end", &Parser::endCase},
     {"posix-only", &Parser::markPosixOnly},
+    {"windows-only", &Parser::markWindowsOnly},
     {"file", &Parser::addFile},
     {"dir", &Parser::addDirectory},
     {"fifo", &Parser::addFifo},

@@ -2,7 +2,8 @@
 // temporary folder, with no controlling terminal. The programs can be replaced through
 // the environment or the command line (CASES_SPLIT or --split=, CASES_BUILD or --build=:
 // a command, e.g. "wine /path/split.exe"), CASES_PLATFORM=win32 (--platform=win32)
-// skips the cases marked posix-only, and CASES_KEEP=1 keeps the folder of a failing case.
+// skips the cases marked posix-only (the others those marked windows-only), and
+// CASES_KEEP=1 keeps the folder of a failing case.
 #include "case_checks.h"
 #include "case_file.h"
 #include "case_running.h"
@@ -41,6 +42,9 @@ class CaseTest : public testing::Test {
         const bool onWindows = settingOr("CASES_PLATFORM", "posix") == "win32";
         if (onWindows && !testCase.posixOnly.empty()) {
             GTEST_SKIP() << "POSIX only: " << testCase.posixOnly;
+        }
+        if (!onWindows && !testCase.windowsOnly.empty()) {
+            GTEST_SKIP() << "Windows only: " << testCase.windowsOnly;
         }
         for (const RunStep& step : testCase.steps) {
             if (!step.straceArguments.empty() && (onWindows || !straceAvailable())) {
