@@ -13,19 +13,41 @@ constexpr std::size_t linePartLimit = 127;
 constexpr int endOfText = -1;
 constexpr int ctrlZ = 0x1A;
 
-// The file as text: CR LF reads as LF, Ctrl-Z ends it.
+// The file as text: a UTF-8 byte-order mark at its very start is skipped, CR LF reads as
+// LF, Ctrl-Z ends it.
 struct TextReader {
     ByteStream* stream;
-    int pending = endOfText - 1; // a byte read ahead after a CR; below endOfText: none
+    // Bytes read ahead and handed out first: the start of a mark that was none, or the
+    // byte after a CR.
+    int ahead[3] = {};
+    std::size_t aheadStart = 0;
+    std::size_t aheadEnd = 0;
     bool ended = false;
 
     int nextRaw() {
-        if (pending >= endOfText) {
-            int byte = pending;
-            pending = endOfText - 1;
-            return byte;
+        if (aheadStart < aheadEnd) {
+            return ahead[aheadStart++];
         }
         return readByte(stream);
+    }
+
+    void putBack(int byte) {
+        if (aheadStart == aheadEnd) {
+            aheadStart = aheadEnd = 0;
+        }
+        ahead[aheadEnd++] = byte;
+    }
+
+    void skipByteOrderMark() {
+        constexpr int mark[] = {0xEF, 0xBB, 0xBF};
+        for (int expected : mark) {
+            int byte = readByte(stream);
+            putBack(byte);
+            if (byte != expected) {
+                return;
+            }
+        }
+        aheadStart = aheadEnd = 0;
     }
 
     int next() {
@@ -38,7 +60,7 @@ struct TextReader {
             if (after == '\n') {
                 return '\n';
             }
-            pending = after;
+            putBack(after);
         }
         if (byte == ctrlZ || byte == endOfText) {
             ended = true;
@@ -103,6 +125,7 @@ ListReadStatus readListFile(const char* path, PieceList& list) {
         return ListReadStatus::NotFound;
     }
     TextReader reader{stream};
+    reader.skipByteOrderMark();
     Section section = Section::Before;
     LinePart part;
     while (section != Section::Ended && readLinePart(reader, part)) {
