@@ -43,6 +43,14 @@ ByteStream* openForWriting(const char* path) {
     return newStream(openFileForWriting(path), true);
 }
 
+bool openedFileOf(const ByteStream* stream, OpenedFile& opened) {
+    return queryOpenedFile(stream->file, opened);
+}
+
+bool emptyStream(ByteStream* stream, const OpenedFile& opened) {
+    return !opened.holdsBytes || truncateFile(stream->file);
+}
+
 bool setStreamBuffer(ByteStream* stream, unsigned char* buffer, std::size_t size) {
     if (buffer == nullptr || size == 0 || stream->start != 0 || stream->end != 0 || stream->atEnd ||
         stream->error) {

@@ -28,8 +28,26 @@ struct ByteStream {
 // Opens a file for reading; nullptr when it cannot be opened (a directory cannot).
 ByteStream* openForReading(const char* path);
 
-// Opens a file for writing, creating it or emptying it; nullptr on failure.
+// Opens a file for writing, creating it when it is missing and keeping what it holds, so
+// that the caller can tell which file it is before a byte of it is lost (openedFileOf),
+// then empty it (emptyStream); nullptr on failure.
 ByteStream* openForWriting(const char* path);
+
+// What a stream opened for writing is on. The identity is known for every file that can
+// hold bytes; a device or a pipe may have none to tell (Windows).
+struct OpenedFile {
+    FileIdentity identity;
+    bool identityKnown = false;
+    bool holdsBytes = false; // a regular file that is not empty
+};
+
+// One query of the open file; false when a regular file cannot be told, which must then
+// not be written.
+bool openedFileOf(const ByteStream* stream, OpenedFile& opened);
+
+// Empties the file of a stream opened for writing when `opened` says it holds bytes; a
+// FIFO or a device is left as it is. False when it cannot be emptied.
+bool emptyStream(ByteStream* stream, const OpenedFile& opened);
 
 // Gives the stream the caller's buffer of `size` bytes; false when the stream has
 // already moved bytes or the buffer is unusable.
@@ -64,7 +82,10 @@ CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count);
 
 // Platform side: the files themselves.
 FileHandle openFileForReading(const char* path);
+// Creates the file when it is missing; an existing one keeps its bytes.
 FileHandle openFileForWriting(const char* path);
+bool queryOpenedFile(FileHandle file, OpenedFile& opened);
+bool truncateFile(FileHandle file);
 // Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
 // Writes all `count` bytes, retrying short writes; false on a real failure.

@@ -44,8 +44,28 @@ FileHandle openFileForReading(const char* path) {
 }
 
 FileHandle openFileForWriting(const char* path) {
-    int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT | O_TRUNC);
+    int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT);
     return fd < 0 ? invalidFile : fd;
+}
+
+bool queryOpenedFile(FileHandle file, OpenedFile& opened) {
+    struct stat info {};
+    if (fstat(static_cast<int>(file), &info) != 0) {
+        return false;
+    }
+    opened.identity.device = static_cast<std::uint64_t>(info.st_dev);
+    opened.identity.index = static_cast<std::uint64_t>(info.st_ino);
+    opened.identityKnown = true;
+    opened.holdsBytes = S_ISREG(info.st_mode) && info.st_size > 0;
+    return true;
+}
+
+bool truncateFile(FileHandle file) {
+    int result;
+    do {
+        result = ftruncate(static_cast<int>(file), 0);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count) {

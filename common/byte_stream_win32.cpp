@@ -24,8 +24,32 @@ FileHandle openFileForReading(const char* path) {
 }
 
 FileHandle openFileForWriting(const char* path) {
-    return fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    return fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A device (NUL, CON) or a pipe has no file information to give; it holds no bytes that
+// could be lost, and it cannot be one of the run's files on disk.
+bool queryOpenedFile(FileHandle file, OpenedFile& opened) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(handleOf(file), &information) == FALSE) {
+        opened = OpenedFile{};
+        return GetFileType(handleOf(file)) != FILE_TYPE_DISK;
+    }
+    opened.identity.device = information.dwVolumeSerialNumber;
+    opened.identity.index =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    opened.identityKnown = true;
+    opened.holdsBytes = GetFileType(handleOf(file)) == FILE_TYPE_DISK &&
+                        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                        (information.nFileSizeHigh != 0 || information.nFileSizeLow != 0);
+    return true;
+}
+
+bool truncateFile(FileHandle file) {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) != FALSE &&
+           SetEndOfFile(handleOf(file)) != FALSE;
 }
 
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count) {

@@ -4,7 +4,15 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.index == b.index;
 }
 
-bool takeFileSize(const char* path, std::uint64_t& size) {
-    constexpr std::uint64_t sizeLimit = std::uint64_t{1} << 32;
-    return queryFileSize(path, size) && size < sizeLimit;
+std::string_view posixDirectoryPart(std::string_view name) {
+    const std::size_t end = name.rfind('/');
+    return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+}
+
+std::string_view windowsDirectoryPart(std::string_view name) {
+    std::size_t end = name.rfind('\\');
+    if (end == std::string_view::npos) {
+        end = name.find(':');
+    }
+    return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
 }

@@ -1,7 +1,8 @@
-// Questions about paths: size, existence and identity.
+// Questions about paths: size, existence, identity, and where a name's folder ends.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Which file a path denotes: device and inode on POSIX, volume serial number and file
 // index on Windows. Two paths denote the same file when both fields match.
@@ -10,7 +11,8 @@ struct FileIdentity {
     std::uint64_t index = 0;
 };
 
-// The size of the file at `path` (following links); false when it cannot be taken.
+// The size of the file at `path` (following links), of any magnitude; false when it
+// cannot be taken (a missing path).
 bool queryFileSize(const char* path, std::uint64_t& size);
 
 // Whether anything, a file or a directory, stands at `path`.
@@ -21,6 +23,12 @@ bool queryFileIdentity(const char* path, FileIdentity& identity);
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
-// The size of a file as the programs take it: false for a missing path and for 2^32
-// bytes or more.
-bool takeFileSize(const char* path, std::uint64_t& size);
+// The directory part of a name, as a part of it (empty when it has none), by the rules
+// of each platform. POSIX: up to and including the last '/', a backslash being an
+// ordinary character. Windows: up to and including the last backslash, else the first
+// colon; a forward slash is no separator there.
+std::string_view posixDirectoryPart(std::string_view name);
+std::string_view windowsDirectoryPart(std::string_view name);
+
+// The rule of the platform the program runs on.
+std::string_view directoryPart(std::string_view name);

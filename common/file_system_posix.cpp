@@ -25,3 +25,7 @@ bool queryFileIdentity(const char* path, FileIdentity& identity) {
     identity.index = static_cast<std::uint64_t>(info.st_ino);
     return true;
 }
+
+std::string_view directoryPart(std::string_view name) {
+    return posixDirectoryPart(name);
+}

@@ -32,3 +32,7 @@ bool queryFileIdentity(const char* path, FileIdentity& identity) {
     }
     return known;
 }
+
+std::string_view directoryPart(std::string_view name) {
+    return windowsDirectoryPart(name);
+}

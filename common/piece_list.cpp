@@ -1,7 +1,5 @@
 #include "piece_list.h"
 
-#include "file_system.h"
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -59,18 +57,4 @@ void releasePieceList(PieceList& list) {
     }
     delete[] list.names;
     list = PieceList{};
-}
-
-bool coincidesWithPiece(const char* path, const PieceList& list, std::int64_t pieces) {
-    FileIdentity target;
-    if (!queryFileIdentity(path, target)) {
-        return false;
-    }
-    for (std::int64_t n = 1; n <= pieces; ++n) {
-        FileIdentity piece;
-        if (queryFileIdentity(pieceNameAt(list, n), piece) && sameFile(piece, target)) {
-            return true;
-        }
-    }
-    return false;
 }

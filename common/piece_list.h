@@ -25,6 +25,3 @@ std::int64_t pieceCount(const PieceList& list);
 
 // Frees every name; the list is then empty.
 void releasePieceList(PieceList& list);
-
-// Whether `path` denotes the same file as one of the first `pieces` names.
-bool coincidesWithPiece(const char* path, const PieceList& list, std::int64_t pieces);

@@ -19,12 +19,26 @@ void allocateBuffersOrExit(RunState& state, const char* firstFailure, const char
     }
 }
 
-void openStreamOrExit(ByteStream*& stream, StreamUse use, const char* path, unsigned char* buffer,
-                      std::int32_t size, const StreamTexts& texts) {
-    const bool reading = use == StreamUse::Reading;
-    stream = reading ? openForReading(path) : openForWriting(path);
+void openForReadingOrExit(ByteStream*& stream, const char* path, unsigned char* buffer,
+                          std::int32_t size, const StreamTexts& texts) {
+    stream = openForReading(path);
     if (stream == nullptr) {
-        fatalExit(texts.cannotOpen, reading ? ExitCode::NotFound : ExitCode::CannotCreate);
+        fatalExit(texts.cannotOpen, ExitCode::NotFound);
+    }
+    if (!setStreamBuffer(stream, buffer, static_cast<std::size_t>(size))) {
+        fatalExit(texts.cannotSetBuffer, ExitCode::OutOfMemory);
+    }
+}
+
+bool openForWritingKeeping(ByteStream*& stream, const char* path, OpenedFile& opened) {
+    stream = openForWriting(path);
+    return stream != nullptr && openedFileOf(stream, opened);
+}
+
+void prepareForWritingOrExit(ByteStream* stream, const OpenedFile& opened, unsigned char* buffer,
+                             std::int32_t size, const StreamTexts& texts) {
+    if (!emptyStream(stream, opened)) {
+        fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
     }
     if (!setStreamBuffer(stream, buffer, static_cast<std::size_t>(size))) {
         fatalExit(texts.cannotSetBuffer, ExitCode::OutOfMemory);

@@ -9,19 +9,30 @@
 // when memory lacks, ends the process with the text given for that buffer.
 void allocateBuffersOrExit(RunState& state, const char* firstFailure, const char* secondFailure);
 
-enum class StreamUse { Reading, Writing };
-
 // A program's texts for the two steps of opening one of its streams.
 struct StreamTexts {
     const char* cannotOpen;      // exit code NotFound for reading, CannotCreate for writing
     const char* cannotSetBuffer; // exit code OutOfMemory
 };
 
-// Opens `path` into `stream`, a stream variable of the state, so that the clean-up closes
-// it whatever comes next; then gives it `buffer` of `size` bytes. Ends the process with
-// the text of the step that failed.
-void openStreamOrExit(ByteStream*& stream, StreamUse use, const char* path, unsigned char* buffer,
-                      std::int32_t size, const StreamTexts& texts);
+// Opens `path` for reading into `stream`, a stream variable of the state, so that the
+// clean-up closes it whatever comes next; then gives it `buffer` of `size` bytes. Ends
+// the process with the text of the step that failed.
+void openForReadingOrExit(ByteStream*& stream, const char* path, unsigned char* buffer,
+                          std::int32_t size, const StreamTexts& texts);
+
+// Opens `path` for writing into `stream`, keeping what the file holds, and tells which
+// file it is on (`opened`), so that the caller can refuse it before a byte of it is
+// lost. False when it cannot be opened or told; the stream is then none, or left to the
+// clean-up, which writes nothing into it.
+bool openForWritingKeeping(ByteStream*& stream, const char* path, OpenedFile& opened);
+
+// Empties the file opened by openForWritingKeeping, when it holds bytes, and gives it
+// `buffer` of `size` bytes. Ends the process with texts.cannotOpen when the file cannot
+// be emptied (exit code CannotCreate, as for an open that fails) and texts.cannotSetBuffer
+// when the buffer cannot be set.
+void prepareForWritingOrExit(ByteStream* stream, const OpenedFile& opened, unsigned char* buffer,
+                             std::int32_t size, const StreamTexts& texts);
 
 // A program's texts for a copy between its two streams that fails.
 struct CopyTexts {

@@ -5,6 +5,7 @@
 #include "fatal_exit.h"
 #include "overwrite_question.h"
 #include "run_streams.h"
+#include "same_file.h"
 #include "start_up.h"
 #include "text_streams.h"
 
@@ -32,7 +33,7 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
 
 // Opening a destination that is also a piece would empty that piece before it is read.
 void refuseExistingDestinationAsPieceOrExit(const RunState& state, const Join& join) {
-    if (coincidesWithPiece(join.destination, state.pieces, join.pieces)) {
+    if (pathIsPiece(join.destination, state.pieces, join.pieces)) {
         refuseDestinationAsPiece();
     }
 }
@@ -42,7 +43,7 @@ void refuseExistingDestinationAsPieceOrExit(const RunState& state, const Join& j
 // piece, before a byte of it is read: one query of the file itself, where asking by
 // name would open it once more (on Windows), and nothing can change between the two.
 void refusePieceThatIsTheDestinationOrExit(const ByteStream* piece, const Join& join) {
-    if (join.destinationKnown && streamIsOnFile(piece, join.destinationFile)) {
+    if (streamIsOnOpenedFile(piece, join.destinationFile)) {
         refuseDestinationAsPiece();
     }
 }
@@ -58,13 +59,23 @@ void askBeforeOverwriteOrExit(const RunSettings& settings, const char* destinati
     }
 }
 
+// The destination is opened as it is; a file that holds bytes is compared with the
+// pieces before it is emptied, since its name may have come to denote one of them while
+// the question waited. An empty or new one loses nothing, and a piece that is the
+// destination all the same is refused at its turn.
 void openDestinationOrExit(RunState& state, Join& join) {
+    const StreamTexts texts{"errore: destfile non accessibile... (E4)",
+                            "errore nel settaggio del buffer di scrittura... (E5)"};
+    if (!openForWritingKeeping(state.outputStream, join.destination, join.destinationFile)) {
+        fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
+    }
+    if (join.destinationFile.holdsBytes &&
+        openedIsPiece(join.destinationFile, state.pieces, join.pieces)) {
+        refuseDestinationAsPiece();
+    }
     unsigned char* const writeBuffer = state.firstBuffer;
-    openStreamOrExit(state.outputStream, StreamUse::Writing, join.destination, writeBuffer,
-                     state.settings.halfBuffer,
-                     {"errore: destfile non accessibile... (E4)",
-                      "errore nel settaggio del buffer di scrittura... (E5)"});
-    join.destinationKnown = queryStreamIdentity(state.outputStream, join.destinationFile);
+    prepareForWritingOrExit(state.outputStream, join.destinationFile, writeBuffer,
+                            state.settings.halfBuffer, texts);
 }
 
 void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
@@ -72,12 +83,12 @@ void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
         outPrintf("unisco '%s'\n", name);
     }
     std::uint64_t size = 0;
-    if (!takeFileSize(name, size)) {
+    if (!queryFileSize(name, size)) {
         fatalExit("errore: file non trovato! (E6)", ExitCode::NotFound);
     }
     unsigned char* const readBuffer = state.secondBuffer;
-    openStreamOrExit(
-        state.inputStream, StreamUse::Reading, name, readBuffer, state.settings.halfBuffer,
+    openForReadingOrExit(
+        state.inputStream, name, readBuffer, state.settings.halfBuffer,
         {"errore: file non trovato! (E7)", "errore nel settaggio del buffer di lettura... (E8)"});
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
     copyBytesOrExit(state.inputStream, state.outputStream, size,
@@ -94,12 +105,9 @@ void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
 Join applyDestinationRule(const RunState& state) {
     const std::int64_t names = pieceCount(state.pieces);
     if (state.settings.listFileGiven) {
-        return {state.destinationName, names, false, {}};
+        return {state.destinationName, names, {}};
     }
-    return {names > 0 ? pieceNameAt(state.pieces, names) : nullptr,
-            names > 0 ? names - 1 : 0,
-            false,
-            {}};
+    return {names > 0 ? pieceNameAt(state.pieces, names) : nullptr, names > 0 ? names - 1 : 0, {}};
 }
 
 void runBuild(RunState& state, std::int64_t startTime) {

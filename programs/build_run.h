@@ -1,8 +1,8 @@
 // The build program: its command line, its help screen and its run.
 #pragma once
 
+#include "byte_stream.h"
 #include "command_line.h"
-#include "file_system.h"
 #include "run_state.h"
 
 #include <cstdint>
@@ -18,9 +18,8 @@ bool takeBuildArgument(const char* argument, RunState& state);
 // The destination and the pieces joined into it.
 struct Join {
     const char* destination;
-    std::int64_t pieces;           // the first `pieces` names of the piece list
-    bool destinationKnown = false; // whether destinationFile tells the open destination
-    FileIdentity destinationFile;
+    std::int64_t pieces;        // the first `pieces` names of the piece list
+    OpenedFile destinationFile; // once the destination is open
 };
 
 // Without a list file the last name is the destination, and the names before it the

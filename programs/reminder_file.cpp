@@ -4,6 +4,7 @@
 #include "fatal_exit.h"
 #include "file_system.h"
 #include "overwrite_question.h"
+#include "same_file.h"
 #include "text_streams.h"
 
 #include <cstring>
@@ -13,10 +14,12 @@
 
 namespace {
 
-// A word of the command line: a name that holds a blank or a tab stands in double
-// quotes, so that the command takes it as one argument.
+// A word of the command line: a name that holds a blank, a tab or a character that
+// cmd.exe acts on outside double quotes (& | < > ^ ( ) , ; =) stands in double quotes, so
+// that the line, run by cmd.exe, passes it as one argument and runs no other command.
+// '%' stays as it is: doubling it would suit a batch file and break the prompt.
 bool writeCommandWord(ByteStream* file, std::string_view word) {
-    bool quoted = word.find_first_of(" \t") != std::string_view::npos;
+    bool quoted = word.find_first_of(" \t&|<>^(),;=") != std::string_view::npos;
     return (!quoted || writeText(file, "\"")) && writeText(file, word) &&
            (!quoted || writeText(file, "\""));
 }
@@ -42,17 +45,6 @@ bool writeReminderContent(ByteStream* file, const RunState& state, std::int64_t 
     return written && writeCommandWord(file, source) && writeText(file, "\n");
 }
 
-// Whether writing the reminder would overwrite the source or a piece.
-bool coincidesWithData(const char* path, const RunState& state, std::int64_t pieces) {
-    FileIdentity reminder;
-    FileIdentity other;
-    if (queryFileIdentity(path, reminder) && queryFileIdentity(state.sourceName, other) &&
-        sameFile(reminder, other)) {
-        return true;
-    }
-    return coincidesWithPiece(path, state.pieces, pieces);
-}
-
 constexpr char reminderName[] = "RICORDA.TXT";
 
 // The reminder's path beside the first piece, in memory of its own; none when it goes to
@@ -70,6 +62,18 @@ std::unique_ptr<char[]> pathBesideTheFirstPiece(const PieceList& list) {
     return path;
 }
 
+// The reminder's stream is its own: closed here, before the process ends.
+[[noreturn]] void failToOpen(ByteStream* file) {
+    if (file != nullptr) {
+        closeStream(file);
+    }
+    fatalExit("errore: file non accessibile... (E15)", ExitCode::CannotCreate);
+}
+
+void passOverReminder(const char* path) {
+    errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n", path);
+}
+
 [[noreturn]] void failToWrite() {
     fatalExit("errore di scrittura... (E16)\n", ExitCode::WriteError);
 }
@@ -77,22 +81,18 @@ std::unique_ptr<char[]> pathBesideTheFirstPiece(const PieceList& list) {
 } // namespace
 
 std::string_view directoryPrefix(std::string_view name) {
-    std::size_t end = name.rfind('\\');
-    if (end == std::string_view::npos) {
-        end = name.find(':');
-    }
-    return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+    return directoryPart(name);
 }
 
-void writeReminderFile(RunState& state, std::int64_t pieces) {
+void writeReminderFile(RunState& state, std::int64_t pieces, const PieceFiles& files) {
     RunSettings& settings = state.settings;
     const std::unique_ptr<char[]> beside = pathBesideTheFirstPiece(state.pieces);
     const char* path = beside != nullptr ? beside.get() : reminderName;
     if (!settings.quiet) {
         outPrintf("creazione '%s'\n", path);
     }
-    if (coincidesWithData(path, state, pieces)) {
-        errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n", path);
+    if (pathIsSourceOrPiece(files, path)) {
+        passOverReminder(path);
         return;
     }
     if (pathExists(path) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
@@ -104,9 +104,20 @@ void writeReminderFile(RunState& state, std::int64_t pieces) {
             return;
         }
     }
+    // Opened as it is, and emptied only once it is known to be neither the source nor a
+    // piece: the path may have come to denote one of them while the question waited.
     ByteStream* file = openForWriting(path);
-    if (file == nullptr) {
-        fatalExit("errore: file non accessibile... (E15)", ExitCode::CannotCreate);
+    OpenedFile opened;
+    if (file == nullptr || !openedFileOf(file, opened)) {
+        failToOpen(file);
+    }
+    if (openedIsSourceOrPiece(files, opened)) {
+        closeStream(file);
+        passOverReminder(path);
+        return;
+    }
+    if (!emptyStream(file, opened)) {
+        failToOpen(file);
     }
     // Written out and closed before "O.K.", so that a full disk is reported.
     bool written = writeReminderContent(file, state, pieces) && flushStream(file);

@@ -1,12 +1,12 @@
 #include "split_run.h"
 
 #include "byte_stream.h"
-#include "coinciding_pieces.h"
 #include "elapsed_time.h"
 #include "fatal_exit.h"
 #include "file_system.h"
 #include "overwrite_question.h"
 #include "run_streams.h"
+#include "same_file.h"
 #include "start_up.h"
 #include "text_streams.h"
 
@@ -46,8 +46,8 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
 
 // Writing a piece that is the source would destroy it while it is read; a later piece
 // written into the file of an earlier one would destroy that one.
-void refuseCoincidingNamesOrExit(const RunState& state, std::int64_t pieces, PieceFiles& files) {
-    switch (checkPieceNames(state.sourceName, state.pieces, pieces, files)) {
+void refuseOrExit(PieceCheck check) {
+    switch (check) {
     case PieceCheck::IsTheSource:
         fatalExit("errore: un pezzo coincide con il file sorgente... (E24)",
                   ExitCode::BadCommandLine);
@@ -62,22 +62,24 @@ void refuseCoincidingNamesOrExit(const RunState& state, std::int64_t pieces, Pie
 
 std::uint64_t measureSourceOrExit(const char* source) {
     std::uint64_t size = 0;
-    if (!takeFileSize(source, size)) {
+    if (!queryFileSize(source, size)) {
         fatalExit("file sorgente non trovato! (E5)", ExitCode::NotFound);
     }
     return size;
 }
 
-void openSourceOrExit(RunState& state) {
+void openSourceOrExit(RunState& state, PieceFiles& files) {
     unsigned char* const readBuffer = state.firstBuffer;
-    openStreamOrExit(
-        state.inputStream, StreamUse::Reading, state.sourceName, readBuffer,
-        state.settings.halfBuffer,
+    openForReadingOrExit(
+        state.inputStream, state.sourceName, readBuffer, state.settings.halfBuffer,
         {"file sorgente non trovato! (E6)", "settaggio del buffer di lettura fallito! (E7)"});
+    recordSource(files, state.inputStream);
 }
 
 // Asks before an existing piece is overwritten, then creates piece j, the first one
-// when j is 1, as the output stream.
+// when j is 1, as the output stream. The file is opened as it is and compared with the
+// source and the pieces written before; only then is it emptied, so that a name that
+// has come to denote one of them meanwhile is refused with nothing lost.
 void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
     RunSettings& settings = state.settings;
     const char* name = pieceNameAt(state.pieces, j);
@@ -94,19 +96,23 @@ void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
             fatalExit("*** interruzione.", ExitCode::Interrupted);
         }
     }
+    const StreamTexts texts{first ? "errore: file non accessibile... (E8)"
+                                  : "errore: file non accessibile... (E11)",
+                            first ? "settaggio del buffer di scrittura fallito! (E9)"
+                                  : "settaggio del buffer di scrittura fallito! (E12)"};
+    OpenedFile opened;
+    const bool open = openForWritingKeeping(state.outputStream, name, opened);
+    if (open) {
+        refuseOrExit(checkOpenedPiece(files, j, opened));
+    }
     if (!settings.quiet) {
         outPrintf("creazione pezzo '%s'\n", name);
     }
-    unsigned char* const writeBuffer = state.secondBuffer;
-    openStreamOrExit(
-        state.outputStream, StreamUse::Writing, name, writeBuffer, settings.halfBuffer,
-        {first ? "errore: file non accessibile... (E8)" : "errore: file non accessibile... (E11)",
-         first ? "settaggio del buffer di scrittura fallito! (E9)"
-               : "settaggio del buffer di scrittura fallito! (E12)"});
-    FileIdentity written;
-    if (queryStreamIdentity(state.outputStream, written)) {
-        recordWrittenPiece(files, j, written);
+    if (!open) {
+        fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
     }
+    unsigned char* const writeBuffer = state.secondBuffer;
+    prepareForWritingOrExit(state.outputStream, opened, writeBuffer, settings.halfBuffer, texts);
 }
 
 void closePieceOrExit(RunState& state) {
@@ -176,14 +182,14 @@ void runSplit(RunState& state, std::int64_t startTime) {
     const std::int64_t pieces = pieceCount(state.pieces);
     std::uint64_t size = measureSourceOrExit(state.sourceName);
     PieceFiles files;
-    refuseCoincidingNamesOrExit(state, pieces, files);
-    openSourceOrExit(state);
+    refuseOrExit(checkPieceNames(state.sourceName, state.pieces, pieces, files));
+    openSourceOrExit(state, files);
     reportBufferSizes(state.settings);
     createRemainingPiecesOrExit(state, copyIntoPiecesOrExit(state, size, pieces, files), pieces,
                                 files);
     closeRunStream(state.inputStream);
     closePieceOrExit(state);
-    writeReminderFile(state, pieces);
+    writeReminderFile(state, pieces, files);
     if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);
     }

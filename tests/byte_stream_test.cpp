@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,11 +31,13 @@ TEST(ByteStream, CopyOverBufferBoundaries) {
                         {28000, 512, 99999},
                         {512, 28000, 1},
                         {1000, 999, 0}};
+    int run = 0;
     for (const Row& row : rows) {
         std::vector<unsigned char> inBuffer(row.inSize);
         std::vector<unsigned char> outBuffer(row.outSize);
         ByteStream* in = openForReading(path.c_str());
-        ByteStream* out = openForWriting((folder.path() + "/out").c_str());
+        const std::string outName = "out" + std::to_string(++run);
+        ByteStream* out = openForWriting((folder.path() + "/" + outName).c_str());
         ASSERT_NE(in, nullptr);
         ASSERT_NE(out, nullptr);
         ASSERT_TRUE(setStreamBuffer(in, inBuffer.data(), inBuffer.size()));
@@ -46,7 +49,7 @@ TEST(ByteStream, CopyOverBufferBoundaries) {
                   row.count < source.size() ? static_cast<unsigned char>(source[row.count]) : -1);
         EXPECT_TRUE(closeStream(in));
         EXPECT_TRUE(closeStream(out));
-        EXPECT_EQ(folder.read("out"), source.substr(0, row.count)) << row.inSize;
+        EXPECT_EQ(folder.read(outName), source.substr(0, row.count)) << row.inSize;
     }
 }
 
@@ -146,6 +149,41 @@ TEST(ByteStream, BlocksEndOnPageBoundaries) {
         EXPECT_TRUE(closeStream(out));
         EXPECT_EQ(folder.read("out"), source.substr(0, folder.read("out").size()));
     }
+}
+
+// A file opened for writing keeps its bytes until it is emptied, so that it can be told
+// first; only a regular file that holds bytes is emptied, a device is left as it is.
+TEST(ByteStream, OpenedForWritingKeepsItsBytesUntilEmptied) {
+    TempFolder folder;
+    const std::string path = folder.file("old", "old bytes");
+    ByteStream* out = openForWriting(path.c_str());
+    ASSERT_NE(out, nullptr);
+    OpenedFile opened;
+    ASSERT_TRUE(openedFileOf(out, opened));
+    EXPECT_TRUE(opened.identityKnown);
+    EXPECT_TRUE(opened.holdsBytes);
+    FileIdentity byName;
+    ASSERT_TRUE(queryFileIdentity(path.c_str(), byName));
+    EXPECT_TRUE(sameFile(opened.identity, byName));
+    EXPECT_EQ(folder.read("old"), "old bytes");
+    ASSERT_TRUE(emptyStream(out, opened));
+    EXPECT_EQ(folder.read("old"), "");
+    EXPECT_TRUE(writeText(out, "new"));
+    EXPECT_TRUE(closeStream(out));
+    EXPECT_EQ(folder.read("old"), "new");
+
+    ByteStream* created = openForWriting((folder.path() + "/new").c_str());
+    ASSERT_NE(created, nullptr);
+    ASSERT_TRUE(openedFileOf(created, opened));
+    EXPECT_FALSE(opened.holdsBytes);
+    EXPECT_TRUE(closeStream(created));
+
+    ByteStream* device = openForWriting("/dev/null");
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(openedFileOf(device, opened));
+    EXPECT_FALSE(opened.holdsBytes);
+    EXPECT_TRUE(emptyStream(device, opened));
+    EXPECT_TRUE(closeStream(device));
 }
 
 } // namespace

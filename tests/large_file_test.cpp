@@ -1,5 +1,8 @@
-// Sizes past 2^31 bytes are cut and joined exactly; from 2^32 bytes on they are refused.
-// The sources are sparse files with marks at their ends; the pieces are real bytes.
+// Sizes past 2^32 bytes: a source is cut into pieces of the exact sizes and joined back
+// byte for byte, and a piece of that size is joined like any other. The sources are
+// sparse files with marks at their ends and across the cut; the pieces are real bytes.
+// The programs can be replaced, as for the cases (--split=, --build=: a command such as
+// "wine split.exe"; --platform=win32 names the null device NUL).
 #include "child_process.h"
 #include "temp_folder.h"
 
@@ -7,38 +10,72 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::uint64_t twoGiB = std::uint64_t{1} << 31;
 constexpr std::uint64_t fourGiB = std::uint64_t{1} << 32;
 
-// Runs a program in `folder`; its exit code, or -1 when it did not end in time.
-int run(const std::string& folder, const std::vector<std::string>& words) {
-    pid_t child = startChild(words, [&] { return chdir(folder.c_str()) == 0; });
+std::map<std::string, std::string> settings = {
+    {"--split=", SPLIT_PROGRAM}, {"--build=", BUILD_PROGRAM}, {"--platform=", "posix"}};
+
+// A command's words, split at blanks.
+std::vector<std::string> wordsOf(const std::string& command) {
+    std::istringstream stream(command);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+struct ProgramRun {
+    int code = -1;
+    std::string standardOutput;
+};
+
+// Runs a program ("--split=" or "--build=") in `folder` with standard output into a file;
+// its exit code is -1 when it did not end in time.
+ProgramRun run(const TempFolder& folder, const char* program,
+               const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = wordsOf(settings[program]);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const std::string output = folder.path() + "/.stdout";
+    pid_t child = startChild(words, [&] {
+        return chdir(folder.path().c_str()) == 0 &&
+               redirect(STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC);
+    });
+    ProgramRun outcome;
     int status = 0;
-    if (child < 0 || !waitForChild(child, std::chrono::minutes(10), status)) {
+    if (child < 0 || !waitForChild(child, std::chrono::minutes(15), status)) {
         if (child > 0) {
             killChild(child);
         }
-        return -1;
+        return outcome;
     }
-    return exitCodeOf(status);
+    outcome.code = exitCodeOf(status);
+    outcome.standardOutput = readWholeFile(output);
+    unlink(output.c_str());
+    return outcome;
 }
 
-// A sparse file of `size` bytes with `head` at its start and `tail` at its end.
-bool makeSparse(const std::string& path, std::uint64_t size, const std::string& head,
-                const std::string& tail) {
+// A sparse file of `size` bytes with each mark written at its offset.
+bool makeSparse(const std::string& path, std::uint64_t size,
+                const std::map<std::uint64_t, std::string>& marks) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-              pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
-              pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size())) ==
-                  static_cast<ssize_t>(tail.size());
+    bool ok = fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0;
+    for (const auto& [offset, mark] : marks) {
+        ok = ok && pwrite(fd, mark.data(), mark.size(), static_cast<off_t>(offset)) ==
+                       static_cast<ssize_t>(mark.size());
+    }
     return close(fd) == 0 && ok;
 }
 
@@ -56,35 +93,72 @@ std::string bytesAt(const std::string& path, std::uint64_t offset, std::size_t c
     return bytes;
 }
 
-TEST(LargeFiles, PastTwoGiBAreCutAndJoinedExactly) {
+// Whether the folder's file system has room for `bytes` more.
+bool roomFor(const std::string& folder, std::uint64_t bytes) {
+    struct statvfs info {};
+    return statvfs(folder.c_str(), &info) == 0 &&
+           static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize > bytes;
+}
+
+TEST(LargeFiles, SourcePastFourGiBIsCutAndJoinedExactly) {
     TempFolder folder;
     const std::string& dir = folder.path();
-    const std::uint64_t size = twoGiB + 5;
-    ASSERT_TRUE(makeSparse(dir + "/src", size, "HEAD", "TAIL!"));
+    const std::uint64_t size = fourGiB + 16;
+    // The pieces and the joined copy: twice the size, and some room to spare.
+    if (!roomFor(dir, 2 * size + (std::uint64_t{1} << 30))) {
+        GTEST_SKIP() << "the temporary folder has no room for 8 GiB of pieces and copy";
+    }
+    const std::uint64_t pieceSize = size / 2; // 2^31 + 8: the first piece
+    const std::map<std::uint64_t, std::string> marks = {
+        {0, "HEAD"}, {pieceSize - 3, "ACROSS"}, {fourGiB - 2, "PAST"}, {size - 5, "TAIL!"}};
+    ASSERT_TRUE(makeSparse(dir + "/src", size, marks));
 
-    ASSERT_EQ(run(dir, {SPLIT_PROGRAM, "/quiet", "src", "p1", "p2"}), 0);
-    const std::uint64_t pieceSize = size / 2;
+    ProgramRun cut = run(folder, "--split=", {"/quiet", "src", "p1", "p2"});
+    ASSERT_EQ(cut.code, 0);
     EXPECT_EQ(sizeOf(dir + "/p1"), pieceSize);
     EXPECT_EQ(sizeOf(dir + "/p2"), size - pieceSize);
     EXPECT_EQ(bytesAt(dir + "/p1", 0, 4), "HEAD");
-    EXPECT_EQ(bytesAt(dir + "/p2", size - pieceSize - 5, 5), "TAIL!");
+    EXPECT_EQ(bytesAt(dir + "/p1", pieceSize - 3, 4), "ACR");
+    EXPECT_EQ(bytesAt(dir + "/p2", 0, 3), "OSS");
+    EXPECT_EQ(bytesAt(dir + "/p2", fourGiB - 2 - pieceSize, 4), "PAST");
+    EXPECT_EQ(bytesAt(dir + "/p2", size - pieceSize - 5, 6), "TAIL!");
+    EXPECT_EQ(folder.read("RICORDA.TXT"), "BUILD p1 p2 src\r\n");
 
-    ASSERT_EQ(run(dir, {BUILD_PROGRAM, "/quiet", "p1", "p2", "joined"}), 0);
-    EXPECT_EQ(sizeOf(dir + "/joined"), size);
-    EXPECT_EQ(bytesAt(dir + "/joined", 0, 4), "HEAD");
-    EXPECT_EQ(bytesAt(dir + "/joined", size - 5, 5), "TAIL!");
-    EXPECT_EQ(bytesAt(dir + "/joined", pieceSize - 2, 4), std::string(4, '\0'));
+    ASSERT_EQ(unlink((dir + "/src").c_str()), 0);
+    ProgramRun joined = run(folder, "--build=", {"/quiet", "p1", "p2", "src"});
+    ASSERT_EQ(joined.code, 0);
+    EXPECT_EQ(sizeOf(dir + "/src"), size);
+    for (const auto& [offset, mark] : marks) {
+        EXPECT_EQ(bytesAt(dir + "/src", offset, mark.size()), mark) << offset;
+    }
+    EXPECT_EQ(bytesAt(dir + "/src", fourGiB / 4, 4), std::string(4, '\0'));
 }
 
-TEST(LargeFiles, FourGiBAndMoreAreRefused) {
+// Read past 2^32 bytes into the null device: the piece is taken and copied whole, and no
+// disk has to hold a copy.
+TEST(LargeFiles, PieceOfFourGiBIsJoinedLikeAnyOther) {
     TempFolder folder;
     const std::string& dir = folder.path();
-    ASSERT_TRUE(makeSparse(dir + "/big", fourGiB, "HEAD", "TAIL!"));
+    ASSERT_TRUE(makeSparse(dir + "/big", fourGiB + 5, {{0, "HEAD"}, {fourGiB, "TAIL!"}}));
     folder.file("small", "abc");
-    EXPECT_EQ(run(dir, {SPLIT_PROGRAM, "/quiet", "big", "p1", "p2"}), 4); // E5
-    EXPECT_EQ(access((dir + "/p1").c_str(), F_OK), -1);
-    EXPECT_EQ(run(dir, {BUILD_PROGRAM, "/quiet", "small", "big", "joined"}), 4); // E6
-    EXPECT_EQ(sizeOf(dir + "/joined"), 3U);
+    const std::string null = settings["--platform="] == "win32" ? "NUL" : "/dev/null";
+    ProgramRun joined = run(folder, "--build=", {"/q", "small", "big", null});
+    EXPECT_EQ(joined.code, 0);
+    EXPECT_EQ(joined.standardOutput, "unisco 'small'\r\nO.K.\r\n\r\nunisco 'big'\r\nO.K.\r\n\r\n'" +
+                                         null + "'...creato.\r\n");
 }
 
 } // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        for (auto& [prefix, value] : settings) {
+            if (argument.rfind(prefix, 0) == 0) {
+                value = argument.substr(prefix.size());
+            }
+        }
+    }
+    return RUN_ALL_TESTS();
+}

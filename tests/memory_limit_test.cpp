@@ -98,8 +98,8 @@ TEST_F(MemoryLimit, AReminderOfAHundredThousandNamesTakesNoCopyOfThem) {
     const long long limit = 36 * mebibyte;
     Outcome cut = split(limit, {"/quiet", "src", "@lista"});
     ASSERT_EQ(cut.code, 0) << cut.standardError;
-    EXPECT_TRUE(folder.read("RICORDA.TXT") == reminder) << "the reminder differs";
-    Outcome joined = build(limit, {"/quiet", "@RICORDA.TXT", "joined"});
+    EXPECT_TRUE(folder.read("d/RICORDA.TXT") == reminder) << "the reminder differs";
+    Outcome joined = build(limit, {"/quiet", "@d/RICORDA.TXT", "joined"});
     ASSERT_EQ(joined.code, 0) << joined.standardError;
     EXPECT_EQ(folder.read("joined"), "123");
 }
@@ -125,7 +125,7 @@ TEST_F(MemoryLimit, EveryLimitEndsWithAnOutcomeOfItsOwn) {
         SCOPED_TRACE("limit of " + std::to_string(limit) + " bytes");
         Outcome cut = split(limit, {"/q", "src", "@lista"});
         if (cut.code == 0) {
-            EXPECT_TRUE(folder.read("RICORDA.TXT") == reminder) << "the reminder differs";
+            EXPECT_TRUE(folder.read("d/RICORDA.TXT") == reminder) << "the reminder differs";
         } else {
             EXPECT_EQ(cut.code, 5);
             EXPECT_TRUE(splitLacks.contains(cut.standardError)) << cut.standardError;

@@ -82,6 +82,50 @@ TEST_F(WineConsoleTest, BuildAsksOnce) {
     EXPECT_EQ(folder.read("dest"), "abcde");
 }
 
+// While the question waits, the name asked about is turned into a link to a file the
+// run must not write; the answer Yes then finds that file at the open and leaves it whole.
+TEST_F(WineConsoleTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
+    struct Row {
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* replaced;
+        const char* target;
+        int exitCode;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"build.exe",
+         {"a", "b", "dest"},
+         "dest",
+         "a",
+         2,
+         "destfile coincide con un pezzo... (E19)"},
+        {"split.exe",
+         {"src", "p1", "p2"},
+         "RICORDA.TXT",
+         "p1",
+         0,
+         "RICORDA.TXT non scritto: coincide con un pezzo o con il file sorgente. (W4)"},
+    };
+    for (const Row& row : rows) {
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file("a", "abc");
+        work.file("b", "de");
+        work.file(row.replaced, "old");
+        Session session(WINE_PROGRAM, command(row.program, row.arguments), work.path());
+        ASSERT_TRUE(session.waitFor(shownQuestion)) << session.shown();
+        const std::string replaced = work.path() + "/" + row.replaced;
+        ASSERT_EQ(unlink(replaced.c_str()), 0);
+        ASSERT_EQ(symlink(row.target, replaced.c_str()), 0);
+        answer(session, "s", 1, [] { return false; });
+        EXPECT_EQ(session.finish(), row.exitCode) << row.program << session.shown();
+        EXPECT_EQ(session.count(row.message), 1) << session.shown();
+        // Piece a of build, and piece p1 of split, each keep "abc".
+        EXPECT_EQ(work.read(row.target), "abc") << row.program;
+    }
+}
+
 TEST_F(WineConsoleTest, SplitHelpWaitsForAKey) {
     Session session(WINE_PROGRAM, command("split.exe", {"/?"}), folder.path());
     ASSERT_TRUE(session.waitFor("[premi un tasto]")) << session.shown();

@@ -39,3 +39,23 @@ grep -q $'^BUILD @"my list.lst" "my source.doc"\r$' rejoin.bat
 grep -qx $'pezzo uno\r' RICORDA.TXT
 WINEPATH=$(winepath -w "$windows_bin") wine cmd.exe /c rejoin.bat > console.txt
 cmp original.doc "my source.doc"
+
+# Names with characters that cmd.exe acts on outside quotes (& ^ ( , and a blank) stand
+# in quotes: the batch file runs build alone, rejoins the source and leaves every other
+# file as it was.
+mkdir special
+cd special
+cp ../original.doc "R&D (1).src"
+printf 'keep' > victim.txt
+wine "$windows_bin/split.exe" /quiet "R&D (1).src" "p1&del,victim.txt" "a^b.02" "c(1).03" \
+  "d,e.04" "f g.05"
+rm "R&D (1).src"
+head -n 1 RICORDA.TXT > rejoin.bat
+grep -qxF $'BUILD "p1&del,victim.txt" "a^b.02" "c(1).03" "d,e.04" "f g.05" "R&D (1).src"\r' rejoin.bat
+before=$(ls -A | LC_ALL=C sort)
+WINEPATH=$(winepath -w "$windows_bin") wine cmd.exe /c rejoin.bat > ../console.txt
+cmp ../original.doc "R&D (1).src"
+[ "$(cat victim.txt)" = keep ]
+after=$(ls -A | LC_ALL=C sort)
+[ "$after" = "$(printf '%s\nR&D (1).src' "$before" | LC_ALL=C sort)" ]
+grep -q "'R&D (1).src'...creato." ../console.txt

@@ -1,0 +1,168 @@
+// A name that comes to denote another file after the checks by name, before the file is
+// opened for writing: while the overwrite question waits, or while an earlier piece
+// blocks. The file is refused at the open, as by the checks by name, and nothing of it
+// is lost.
+#include "child_process.h"
+#include "pty_session.h"
+#include "temp_folder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The C locale's texts: code page 850.
+class RaceTest : public testing::Test {
+  protected:
+    void SetUp() override { setenv("LC_ALL", "C", 1); }
+    void TearDown() override { unsetenv("LC_ALL"); }
+};
+
+std::string linkTarget(const std::string& path) {
+    char target[256] = {};
+    ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+}
+
+// While the question about `replaced` waits, the test turns it into a link to `target`;
+// the answer Yes then meets the file it must not write.
+TEST_F(RaceTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
+    struct Row {
+        const char* what;
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* replaced;
+        const char* target;
+        int exitCode;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"destination into a piece",
+         BUILD_PROGRAM,
+         {"a", "b", "dest"},
+         "dest",
+         "a",
+         2,
+         "\aerrore: destfile coincide con un pezzo... (E19)\r\n"},
+        {"piece into the source",
+         SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "p2",
+         "src",
+         2,
+         "\aerrore: un pezzo coincide con il file sorgente... (E24)\r\n"},
+        {"piece into an earlier piece",
+         SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "p2",
+         "p1",
+         2,
+         "\aerrore: due pezzi coincidono... (E25)\r\n"},
+        {"reminder into a piece",
+         SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "RICORDA.TXT",
+         "p1",
+         0,
+         "... RICORDA.TXT non scritto: coincide con un pezzo o con il file sorgente. (W4)\r\n"},
+        {"reminder into the source",
+         SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "RICORDA.TXT",
+         "src",
+         0,
+         "... RICORDA.TXT non scritto: coincide con un pezzo o con il file sorgente. (W4)\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file("a", "abc");
+        work.file("b", "de");
+        work.file(row.replaced, "old");
+        Session session(row.program, row.arguments, work.path());
+        ASSERT_TRUE(session.waitFor(question)) << session.shown();
+        const std::string replaced = work.path() + "/" + row.replaced;
+        ASSERT_EQ(unlink(replaced.c_str()), 0);
+        ASSERT_EQ(symlink(row.target, replaced.c_str()), 0);
+        session.type("s");
+        EXPECT_EQ(session.finish(), row.exitCode) << session.shown();
+        EXPECT_EQ(session.count(row.message), 1) << session.shown();
+        EXPECT_EQ(work.read("src"), "abcdef");
+        EXPECT_EQ(work.read("a"), "abc");
+        EXPECT_EQ(work.read("b"), "de");
+        EXPECT_EQ(linkTarget(replaced), row.target);
+        if (std::string(row.program) == SPLIT_PROGRAM) {
+            EXPECT_EQ(work.read("p1"), "abc");
+        }
+    }
+}
+
+// Piece 1 is a FIFO, which blocks the run once the pipe is full; meanwhile the name of
+// piece 2, new or existing, is turned into a link to the source.
+TEST_F(RaceTest, LaterPieceTurnedIntoTheSourceWhileAnEarlierOneBlocks) {
+    std::string source;
+    for (int i = 0; i < 256 * 1024; ++i) {
+        source.push_back(static_cast<char>(i * 13 % 251));
+    }
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing piece 2" : "new piece 2");
+        TempFolder work;
+        const std::string& dir = work.path();
+        work.file("src", source);
+        if (existing) {
+            work.file("p2", "old");
+        }
+        ASSERT_EQ(mkfifo((dir + "/p1").c_str(), 0644), 0);
+        const int reader = open((dir + "/p1").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        pid_t child = startChild({SPLIT_PROGRAM, "/q", "src", "p1", "p2"}, [&] {
+            return chdir(dir.c_str()) == 0 &&
+                   redirect(STDOUT_FILENO, dir + "/out", O_WRONLY | O_CREAT | O_TRUNC) &&
+                   redirect(STDERR_FILENO, dir + "/err", O_WRONLY | O_CREAT | O_TRUNC);
+        });
+        ASSERT_GT(child, 0);
+        // A byte in the pipe: the checks by name are past, and piece 1 is being written.
+        int waiting = 0;
+        for (int look = 0; look < 1000 && waiting == 0; ++look) {
+            pollfd ready{reader, POLLIN, 0};
+            poll(&ready, 1, 10);
+            ioctl(reader, FIONREAD, &waiting);
+        }
+        ASSERT_GT(waiting, 0) << "split wrote nothing into the FIFO";
+        unlink((dir + "/p2").c_str());
+        ASSERT_EQ(symlink("src", (dir + "/p2").c_str()), 0);
+        std::string drained;
+        for (;;) {
+            pollfd ready{reader, POLLIN, 0};
+            poll(&ready, 1, 1000);
+            char bytes[65536];
+            ssize_t got = read(reader, bytes, sizeof bytes);
+            if (got == 0) {
+                break;
+            }
+            if (got > 0) {
+                drained.append(bytes, static_cast<std::size_t>(got));
+            }
+        }
+        close(reader);
+        int status = 0;
+        ASSERT_TRUE(waitForChild(child, std::chrono::seconds(30), status));
+        EXPECT_EQ(exitCodeOf(status), 2);
+        EXPECT_EQ(work.read("err"),
+                  "\aerrore: un pezzo coincide con il file sorgente... (E24)\r\n");
+        EXPECT_EQ(work.read("out"), "creazione pezzo 'p1'\r\nO.K.\r\n\r\n");
+        EXPECT_TRUE(drained == source.substr(0, source.size() / 2)) << drained.size();
+        EXPECT_TRUE(work.read("src") == source) << "the source was written";
+        EXPECT_EQ(linkTarget(dir + "/p2"), "src");
+    }
+}
+
+} // namespace
