@@ -1,5 +1,7 @@
 #include "byte_stream.h"
 
+#include "wide_text.h"
+
 #include <windows.h>
 #include <winternl.h>
 
@@ -16,15 +18,24 @@ FileHandle fileOf(HANDLE handle) {
 
 } // namespace
 
+// Names are UTF-8, opened by their UTF-16 form (makeWidePath), long paths included.
 // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened: it is refused.
 FileHandle openFileForReading(const char* path) {
-    return fileOf(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    WidePath wide;
+    if (!makeWidePath(path, wide)) {
+        return invalidFile;
+    }
+    return fileOf(CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr));
 }
 
 FileHandle openFileForWriting(const char* path) {
-    return fileOf(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    WidePath wide;
+    if (!makeWidePath(path, wide)) {
+        return invalidFile;
+    }
+    return fileOf(CreateFileW(wide.text, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 

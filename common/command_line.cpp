@@ -2,6 +2,7 @@
 
 #include "fatal_exit.h"
 #include "list_file.h"
+#include "process.h"
 #include "text_streams.h"
 
 #include <limits>
@@ -147,6 +148,9 @@ ListFailure reportListOutcome(const RunSettings& settings, PieceList& pieces,
 
 void readCommandLineOrExit(int argc, char** argv, const ProgramCommandLine& program,
                            RunState& state) {
+    if (!argumentsAsTyped(argc, argv)) {
+        fatalExit(program.nameNotStored, ExitCode::OutOfMemory);
+    }
     switch (parseCommandLine(argc, argv, program.takePositional, state)) {
     case ParseOutcome::HelpAsked:
         program.showHelp();

@@ -57,8 +57,9 @@ struct ProgramCommandLine {
     ListTexts listTexts;
 };
 
-// The entry's reading of the command line: the option loop, then, when a list file was
-// named, reportListOutcome. Shows the program's help screen at the first "/?", and ends
-// the process when a name cannot be stored or the list file cannot be used.
+// The entry's reading of the command line: the arguments as typed (argumentsAsTyped,
+// which on Windows takes them from the wide command line), the option loop, then, when a
+// list file was named, reportListOutcome. Shows the program's help screen at the first
+// "/?", and ends the process when a name cannot be stored or the list file cannot be used.
 void readCommandLineOrExit(int argc, char** argv, const ProgramCommandLine& program,
                            RunState& state);

@@ -1,10 +1,16 @@
 #include "file_system.h"
 
+#include "wide_text.h"
+
 #include <windows.h>
 
+// Names are UTF-8; the wide API is called with their UTF-16 form, long paths included.
+
 bool queryFileSize(const char* path, std::uint64_t& size) {
+    WidePath wide;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data) == FALSE) {
+    if (!makeWidePath(path, wide) ||
+        GetFileAttributesExW(wide.text, GetFileExInfoStandard, &data) == FALSE) {
         return false;
     }
     size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -12,12 +18,17 @@ bool queryFileSize(const char* path, std::uint64_t& size) {
 }
 
 bool pathExists(const char* path) {
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    WidePath wide;
+    return makeWidePath(path, wide) && GetFileAttributesW(wide.text) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool queryFileIdentity(const char* path, FileIdentity& identity) {
     // Opened for no access at all, only to ask which file it is; directories too.
-    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    WidePath wide;
+    if (!makeWidePath(path, wide)) {
+        return false;
+    }
+    HANDLE file = CreateFileW(wide.text, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;

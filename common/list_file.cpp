@@ -1,6 +1,7 @@
 #include "list_file.h"
 
 #include "byte_stream.h"
+#include "name_encoding.h"
 #include "piece_list.h"
 
 #include <cstring>
@@ -107,6 +108,13 @@ bool startsWithIgnoringCase(std::string_view text, const char* prefix) {
     return true;
 }
 
+// A line of the section as a name: the bytes on POSIX, UTF-8 from the list's encoding
+// on Windows (nameOfListLine).
+bool appendListName(PieceList& list, std::string_view line) {
+    char name[linePartLimit * listNameRoomPerByte];
+    return appendPieceName(list, std::string_view(name, nameOfListLine(line, name, sizeof name)));
+}
+
 enum class Section { Before, Inside, Ended };
 
 ListReadStatus finish(ByteStream* stream, ListReadStatus status) {
@@ -141,7 +149,7 @@ ListReadStatus readListFile(const char* path, PieceList& list) {
             if (section == Section::Inside) {
                 section = Section::Ended;
             }
-        } else if (section == Section::Inside && !appendPieceName(list, text)) {
+        } else if (section == Section::Inside && !appendListName(list, text)) {
             closeStream(stream);
             return ListReadStatus::OutOfMemory;
         }

@@ -10,6 +10,11 @@
 // without a reader fails as a write error instead of killing the process.
 void prepareProcess();
 
+// The program's arguments as the user typed them, in UTF-8, which is how the programs hold
+// names: on POSIX `argv` as it came (names are bytes there); on Windows the wide command
+// line, converted, in memory that lasts as long as the process. False when memory lacks.
+bool argumentsAsTyped(int& argc, char**& argv);
+
 // Registers the routine to run once when the process ends, by a return from main or by
 // endProcess. Standard output is written out after it.
 void registerAtExit(void (*routine)());

@@ -34,3 +34,7 @@ void prepareProcess() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
+
+bool argumentsAsTyped(int& /*argc*/, char**& /*argv*/) {
+    return true;
+}

@@ -16,7 +16,8 @@ struct TextSink {
     char* bytes;
     std::size_t capacity;
     std::size_t used;
-    bool utf8; // the handle is a terminal that shows UTF-8
+    bool utf8;     // the handle is a terminal that shows UTF-8
+    bool terminal; // names go out as they came; else as redirected output writes them
 };
 
 void drain(TextSink& sink) {
@@ -36,10 +37,23 @@ void put(TextSink& sink, char c) {
     sink.bytes[sink.used++] = c;
 }
 
-// Bytes that came from the user, a file name above all, go out as they came.
+// Bytes that came from the user, a file name above all: on a terminal as they came,
+// redirected as the platform writes a name there.
 void putText(TextSink& sink, const char* text) {
-    for (; *text != '\0'; ++text) {
-        put(sink, *text);
+    if (sink.terminal) {
+        for (; *text != '\0'; ++text) {
+            put(sink, *text);
+        }
+        return;
+    }
+    while (*text != '\0') {
+        char bytes[4];
+        std::size_t taken = 1;
+        const std::size_t count = redirectedNameCharacter(text, taken, bytes);
+        for (std::size_t i = 0; i < count; ++i) {
+            put(sink, bytes[i]);
+        }
+        text += taken;
     }
 }
 
@@ -109,12 +123,17 @@ void putFormatted(TextSink& sink, const char* format, va_list args) {
 
 // Standard output's buffer, used only when standard output is not a terminal.
 char pendingBytes[4096];
-TextSink pendingOutput{standardOutput, pendingBytes, sizeof pendingBytes, 0, false};
+TextSink pendingOutput{standardOutput, pendingBytes, sizeof pendingBytes, 0, false, false};
 
 bool showsUtf8(int handle) {
     static const bool output = standardHandleShowsUtf8(standardOutput);
     static const bool error = standardHandleShowsUtf8(standardError);
     return handle == standardOutput ? output : error;
+}
+
+bool isTerminal(int handle) {
+    static const bool error = standardHandleIsTerminal(standardError);
+    return handle == standardOutput ? standardOutputIsTerminal() : error;
 }
 
 // Standard error, and standard output on a terminal, are written out text by text.
@@ -124,7 +143,7 @@ template <typename Fill> void emit(int handle, Fill fill) {
         return;
     }
     char bytes[1024];
-    TextSink sink{handle, bytes, sizeof bytes, 0, showsUtf8(handle)};
+    TextSink sink{handle, bytes, sizeof bytes, 0, showsUtf8(handle), isTerminal(handle)};
     fill(sink);
     drain(sink);
 }

@@ -1,7 +1,9 @@
 // Standard output and standard error as text streams: every line feed goes out as
 // CR LF, on every platform, so that users and scripts see the same bytes everywhere.
-// The programs' own texts are code page 850 bytes; on a terminal that shows UTF-8 they go
-// out in UTF-8. Bytes that came from the user go out as they came. Standard error is
+// The programs' own texts are code page 850 bytes; on a terminal that shows UTF-8 (on
+// Windows: any console, which is written characters) they go out in UTF-8. Names that
+// came from the user go out as they came on a terminal; redirected, as the platform
+// writes them (POSIX: the bytes; Windows: the ANSI code page). Standard error is
 // unbuffered; standard output is buffered unless it is a terminal.
 #pragma once
 
@@ -43,3 +45,8 @@ bool standardOutputIsTerminal();
 void writeStandardHandle(int handle, const char* bytes, std::size_t count);
 bool standardHandleIsTerminal(int handle);
 bool standardHandleShowsUtf8(int handle);
+
+// The bytes that stand for the next character of a name (not empty) in redirected
+// output, at most 4 into `out`; `taken` is set to the bytes of the name it used. POSIX:
+// the byte itself. Windows: the character in the ANSI code page, '?' when it has none.
+std::size_t redirectedNameCharacter(const char* name, std::size_t& taken, char* out);

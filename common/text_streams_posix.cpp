@@ -47,3 +47,10 @@ bool standardHandleShowsUtf8(int handle) {
     setlocale(LC_CTYPE, saved);
     return utf8;
 }
+
+// A POSIX name is bytes, written as they are.
+std::size_t redirectedNameCharacter(const char* name, std::size_t& taken, char* out) {
+    out[0] = name[0];
+    taken = 1;
+    return 1;
+}

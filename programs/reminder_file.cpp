@@ -3,6 +3,7 @@
 #include "byte_stream.h"
 #include "fatal_exit.h"
 #include "file_system.h"
+#include "name_encoding.h"
 #include "overwrite_question.h"
 #include "same_file.h"
 #include "text_streams.h"
@@ -20,13 +21,15 @@ namespace {
 // '%' stays as it is: doubling it would suit a batch file and break the prompt.
 bool writeCommandWord(ByteStream* file, std::string_view word) {
     bool quoted = word.find_first_of(" \t&|<>^(),;=") != std::string_view::npos;
-    return (!quoted || writeText(file, "\"")) && writeText(file, word) &&
+    return (!quoted || writeText(file, "\"")) &&
+           writeReminderName(file, word, ReminderPart::CommandLine) &&
            (!quoted || writeText(file, "\""));
 }
 
 // The two forms of the content: the build command alone, or the command on the list
-// file followed by the list itself, whose lines hold the names as they are. Written
-// name by name, so that no copy of the whole list is made.
+// file followed by the list itself, whose lines hold the names bare, one a line; each
+// name in the encoding its reader takes (writeReminderName). Written name by name, so
+// that no copy of the whole list is made.
 bool writeReminderContent(ByteStream* file, const RunState& state, std::int64_t pieces) {
     const char* source = state.sourceName;
     bool written = writeText(file, "BUILD ");
@@ -35,7 +38,9 @@ bool writeReminderContent(ByteStream* file, const RunState& state, std::int64_t 
                   writeCommandWord(file, state.settings.listPath) && writeText(file, " ") &&
                   writeCommandWord(file, source) && writeText(file, "\n\n\n@split\n");
         for (std::int64_t j = 1; written && j <= pieces; ++j) {
-            written = writeText(file, pieceNameAt(state.pieces, j)) && writeText(file, "\n");
+            written =
+                writeReminderName(file, pieceNameAt(state.pieces, j), ReminderPart::ListSection) &&
+                writeText(file, "\n");
         }
         return written && writeText(file, "@fine\n");
     }
