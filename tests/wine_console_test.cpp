@@ -5,9 +5,24 @@
 #include "pty_session.h"
 #include "temp_folder.h"
 
+#include <dirent.h>
+
 #include <cstdlib>
 
 namespace {
+
+// The count of entries of a folder, "." and ".." left out.
+std::size_t filesIn(const std::string& folder) {
+    std::size_t count = 0;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            const std::string name = entry->d_name;
+            count += name != "." && name != ".." ? 1 : 0;
+        }
+        closedir(directory);
+    }
+    return count;
+}
 
 const std::string shownQuestion = "Vuoi Continuare? (Si/No/Tutti/tErmina)?";
 
@@ -17,12 +32,28 @@ class WineConsoleTest : public testing::Test {
         setenv("WINEPREFIX", WINE_PREFIX, 1);
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
     }
 
     static std::vector<std::string> command(const char* program,
                                             std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), std::string(WINDOWS_BIN_DIR) + "/" + program);
         return arguments;
+    }
+
+    // A command line run by cmd.exe in the console, after "chcp" has set its code page.
+    static std::vector<std::string> inCodePage(const std::string& codePage,
+                                               const std::string& line) {
+        return {"cmd.exe", "/c", "chcp " + codePage + " >nul & " + line};
+    }
+
+    // The Windows path of a program of WINDOWS_BIN_DIR, for cmd.exe.
+    static std::string windowsPath(const char* program) {
+        std::string path = std::string("Z:") + WINDOWS_BIN_DIR + "/" + program;
+        for (char& c : path) {
+            c = c == '/' ? '\\' : c;
+        }
+        return path;
     }
 
     // Types `key` once the `nth` question is shown, again until `done` holds or the
@@ -123,6 +154,66 @@ TEST_F(WineConsoleTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
         EXPECT_EQ(session.count(row.message), 1) << session.shown();
         // Piece a of build, and piece p1 of split, each keep "abc".
         EXPECT_EQ(work.read(row.target), "abc") << row.program;
+    }
+}
+
+// The reminder's command line is written in the console's code page, in which cmd.exe
+// reads a batch file: saved as one, it rejoins the source, and nothing else is made.
+// Wine's cmd.exe reads a batch file in the OEM code page whatever "chcp" said, so the
+// line written in code page 1252 is looked at, not run.
+TEST_F(WineConsoleTest, ReminderRunsAsABatchFileInTheConsolesCodePage) {
+    struct Row {
+        const char* codePage;
+        const char* line; // the first line of RICORDA.TXT
+        bool run;
+    };
+    const Row rows[] = {
+        {"850", "BUILD citt\x85.01 citt\x85.02 perch\x82.txt\r\n", true},
+        {"437", "BUILD citt\x85.01 citt\x85.02 perch\x82.txt\r\n", true},
+        {"1252", "BUILD citt\xE0.01 citt\xE0.02 perch\xE9.txt\r\n", false},
+    };
+    const std::string source = "perch\xC3\xA9.txt"; // perché.txt, as the disk names it
+    const std::string content(3001, 'x');
+    setenv("WINEPATH", windowsPath("").c_str(), 1);
+    for (const Row& row : rows) {
+        TempFolder work;
+        work.file(source, content);
+        const std::string split = windowsPath("split.exe") + " /quiet perch\xC3\xA9.txt " +
+                                  "citt\xC3\xA0.01 citt\xC3\xA0.02";
+        Session cut(WINE_PROGRAM, inCodePage(row.codePage, split), work.path());
+        ASSERT_EQ(cut.finish(), 0) << row.codePage << cut.shown();
+        const std::string reminder = work.read("RICORDA.TXT");
+        EXPECT_EQ(reminder, row.line) << row.codePage;
+        if (!row.run) {
+            continue;
+        }
+        work.file("rejoin.bat", reminder);
+        ASSERT_EQ(unlink((work.path() + "/" + source).c_str()), 0);
+        Session join(WINE_PROGRAM, inCodePage(row.codePage, "rejoin.bat"), work.path());
+        EXPECT_EQ(join.finish(), 0) << row.codePage << join.shown();
+        EXPECT_EQ(work.read(source), content) << row.codePage;
+        EXPECT_EQ(work.read("citt\xC3\xA0.01"), content.substr(0, 1500)) << row.codePage;
+        // The pieces, the reminder, the batch file and the source: no stray file.
+        EXPECT_EQ(filesIn(work.path()), 5U) << row.codePage;
+    }
+    unsetenv("WINEPATH");
+}
+
+// The console is written characters: the programs' own letters and the names read right
+// whatever its code page.
+TEST_F(WineConsoleTest, TextsAndNamesReadRightInAnyCodePage) {
+    for (const char* codePage : {"850", "1252", "65001"}) {
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file("citt\xC3\xA0.01", "old");
+        const std::string split = windowsPath("split.exe") + " src citt\xC3\xA0.01 p2";
+        Session session(WINE_PROGRAM, inCodePage(codePage, split), work.path());
+        answer(session, "n", 1, [] { return false; });
+        EXPECT_EQ(session.finish(), 8) << codePage << session.shown();
+        // On the terminal, in its UTF-8: "città.01: file già esistente!"
+        EXPECT_EQ(session.count("citt\xC3\xA0.01: file gi\xC3\xA0 esistente!"), 1)
+            << codePage << session.shown();
+        EXPECT_EQ(work.read("citt\xC3\xA0.01"), "old");
     }
 }
 
