@@ -6,7 +6,7 @@
 
 namespace {
 
-ByteStream* newStream(FileHandle file, bool writing) {
+ByteStream* newStream(FileHandle file, bool writing, const OpenedFile& opened) {
     if (file == invalidFile) {
         return nullptr;
     }
@@ -16,6 +16,7 @@ ByteStream* newStream(FileHandle file, bool writing) {
         return nullptr;
     }
     stream->file = file;
+    stream->opened = opened;
     stream->writing = writing;
     stream->buffer = stream->ownBuffer;
     stream->capacity = sizeof stream->ownBuffer;
@@ -36,19 +37,34 @@ std::size_t blockLimit(const ByteStream* stream) {
 } // namespace
 
 ByteStream* openForReading(const char* path) {
-    return newStream(openFileForReading(path), false);
+    OpenedFile opened;
+    const FileHandle file = openFileForReading(path, opened);
+    return newStream(file, false, opened);
 }
 
 ByteStream* openForWriting(const char* path) {
-    return newStream(openFileForWriting(path), true);
+    OpenedFile opened;
+    const FileHandle file = openFileForWriting(path, opened);
+    return newStream(file, true, opened);
 }
 
-bool openedFileOf(const ByteStream* stream, OpenedFile& opened) {
-    return queryOpenedFile(stream->file, opened);
+CreateOutcome createForWriting(const char* path, ByteStream*& stream) {
+    OpenedFile opened;
+    bool exists = false;
+    const FileHandle file = createFileForWriting(path, opened, exists);
+    if (file == invalidFile) {
+        return exists ? CreateOutcome::Exists : CreateOutcome::Failed;
+    }
+    stream = newStream(file, true, opened);
+    return stream != nullptr ? CreateOutcome::Created : CreateOutcome::Failed;
 }
 
-bool emptyStream(ByteStream* stream, const OpenedFile& opened) {
-    return !opened.holdsBytes || truncateFile(stream->file);
+const OpenedFile& openedFileOf(const ByteStream* stream) {
+    return stream->opened;
+}
+
+bool emptyStream(ByteStream* stream) {
+    return !stream->opened.holdsBytes || truncateFile(stream->file);
 }
 
 bool setStreamBuffer(ByteStream* stream, unsigned char* buffer, std::size_t size) {
@@ -130,8 +146,52 @@ bool closeStream(ByteStream* stream) {
     return ok;
 }
 
+namespace {
+
+// A copy inside the kernel pays off from about one buffer on; below that the buffers move
+// the bytes in a call or two all the same. One call moves at most a slice, as the kernel
+// takes no more than about 2 GiB at once.
+constexpr std::uint64_t kernelSlice = std::uint64_t{1} << 30;
+
+bool kernelMayCopy(const ByteStream* in, const ByteStream* out, std::uint64_t count) {
+    return in->kernelCopy && out->kernelCopy && in->opened.kernelCopyable &&
+           out->opened.kernelCopyable && in->start == in->end && count >= in->capacity;
+}
+
+// Moves what the kernel will of `count` bytes; returns the count moved. When the kernel
+// cannot go on, neither stream asks it again: the buffers take over from where it
+// stopped, and meet in their own calls whatever stopped it.
+std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t count) {
+    std::uint64_t moved = 0;
+    while (moved < count) {
+        const std::uint64_t left = count - moved;
+        const long long got = copyInKernel(in->file, out->file,
+                                           static_cast<std::size_t>(std::min(left, kernelSlice)));
+        if (got <= 0) {
+            in->kernelCopy = false;
+            out->kernelCopy = false;
+            break;
+        }
+        const auto step = static_cast<std::uint64_t>(got);
+        in->position += step;
+        out->position += step;
+        moved += step;
+    }
+    return moved;
+}
+
+} // namespace
+
 CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
     while (count > 0) {
+        if (kernelMayCopy(in, out, count)) {
+            // What waits in the write buffer goes first, so that the bytes stay in order.
+            if (!flushStream(out)) {
+                return CopyOutcome::WriteError;
+            }
+            count -= copyInsideKernel(in, out, count);
+            continue;
+        }
         // The next byte must be read before it is written, as in a byte-wise copy.
         if (!fillStream(in)) {
             return CopyOutcome::ReadError;

@@ -12,11 +12,25 @@
 using FileHandle = std::intptr_t;
 constexpr FileHandle invalidFile = -1;
 
+// What an open file is, as found when it was opened. The identity is known for every
+// file that can hold bytes; a device or a pipe may have none to tell (Windows), and a
+// stream opened for reading may leave it to be asked when needed (queryStreamIdentity).
+struct OpenedFile {
+    FileIdentity identity;
+    bool identityKnown = false;
+    bool kernelCopyable = false; // a regular file whose bytes the kernel can move (Linux)
+    bool holdsBytes = false;     // a regular file that is not empty
+    bool sizeKnown = false;
+    std::uint64_t size = 0; // the bytes it held when opened, when sizeKnown
+};
+
 struct ByteStream {
     FileHandle file = invalidFile;
+    OpenedFile opened;
     bool writing = false;
     bool error = false;
-    bool atEnd = false; // reading: the file has no more bytes
+    bool atEnd = false;     // reading: the file has no more bytes
+    bool kernelCopy = true; // false once a copy inside the kernel, from or to it, failed
     unsigned char* buffer = nullptr;
     std::size_t capacity = 0;
     std::size_t start = 0;      // reading: next byte to hand out
@@ -30,24 +44,21 @@ ByteStream* openForReading(const char* path);
 
 // Opens a file for writing, creating it when it is missing and keeping what it holds, so
 // that the caller can tell which file it is before a byte of it is lost (openedFileOf),
-// then empty it (emptyStream); nullptr on failure.
+// then empty it (emptyStream); nullptr on failure, also when a regular file cannot be
+// told, which must then not be written.
 ByteStream* openForWriting(const char* path);
 
-// What a stream opened for writing is on. The identity is known for every file that can
-// hold bytes; a device or a pipe may have none to tell (Windows).
-struct OpenedFile {
-    FileIdentity identity;
-    bool identityKnown = false;
-    bool holdsBytes = false; // a regular file that is not empty
-};
+// Creates a new file for writing, failing when anything stands at `path`: a name that
+// is free needs no question and no look at what it denotes. Created sets `stream`.
+enum class CreateOutcome { Created, Exists, Failed };
+CreateOutcome createForWriting(const char* path, ByteStream*& stream);
 
-// One query of the open file; false when a regular file cannot be told, which must then
-// not be written.
-bool openedFileOf(const ByteStream* stream, OpenedFile& opened);
+// What the stream's file is, as its open found it.
+const OpenedFile& openedFileOf(const ByteStream* stream);
 
-// Empties the file of a stream opened for writing when `opened` says it holds bytes; a
-// FIFO or a device is left as it is. False when it cannot be emptied.
-bool emptyStream(ByteStream* stream, const OpenedFile& opened);
+// Empties the file of a stream opened for writing when it held bytes; a FIFO or a device
+// is left as it is. False when it cannot be emptied.
+bool emptyStream(ByteStream* stream);
 
 // Gives the stream the caller's buffer of `size` bytes; false when the stream has
 // already moved bytes or the buffer is unusable.
@@ -77,19 +88,26 @@ enum class CopyOutcome { Ok, ReadError, WriteError };
 // Moves `count` bytes from `in` to `out` in runs between the two buffers, with the
 // results of a byte-at-a-time copy: a read error (or the end of `in` before `count`
 // bytes) stops it before the byte that could not be read, a write error stops it at
-// the block that failed.
+// the block that failed. Between two regular files, with nothing waiting in the read
+// buffer, the bytes are moved inside the kernel where it can; where it cannot, or fails,
+// the buffers go on from where it stopped and find a failure as they would have.
 CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count);
 
-// Platform side: the files themselves.
-FileHandle openFileForReading(const char* path);
+// Platform side: the files themselves. Each open tells what it opened (OpenedFile).
+FileHandle openFileForReading(const char* path, OpenedFile& opened);
 // Creates the file when it is missing; an existing one keeps its bytes.
-FileHandle openFileForWriting(const char* path);
-bool queryOpenedFile(FileHandle file, OpenedFile& opened);
+FileHandle openFileForWriting(const char* path, OpenedFile& opened);
+// Creates a new file; `exists` tells a failure because the name is taken.
+FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists);
 bool truncateFile(FileHandle file);
 // Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
 // Writes all `count` bytes, retrying short writes; false on a real failure.
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
+// Moves up to `count` bytes from the position of `in` to that of `out` inside the kernel,
+// advancing both: the count moved, 0 at the end of `in`, -1 when it cannot (no such
+// call, another file system, a failure), which the buffers are then left to tell.
+long long copyInKernel(FileHandle in, FileHandle out, std::size_t count);
 bool closeFile(FileHandle file);
 // Which file an open stream is on (see FileIdentity); false when it cannot be told.
 bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity);

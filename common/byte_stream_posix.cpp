@@ -7,57 +7,73 @@
 
 namespace {
 
+void describe(const struct stat& info, OpenedFile& opened) {
+    opened.identity.device = static_cast<std::uint64_t>(info.st_dev);
+    opened.identity.index = static_cast<std::uint64_t>(info.st_ino);
+    opened.identityKnown = true;
+    opened.kernelCopyable = S_ISREG(info.st_mode);
+    opened.holdsBytes = S_ISREG(info.st_mode) && info.st_size > 0;
+    opened.sizeKnown = info.st_size >= 0;
+    opened.size = opened.sizeKnown ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+int openRetrying(const char* path, int flags) {
+    int fd;
+    do {
+        fd = open(path, flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // Opens without waiting: a FIFO would otherwise hold the open until its other end is
 // opened, for ever if nobody does. Opened for reading it then reads as empty (its size
 // is 0, so nothing is read from it); for writing with no reader the open fails.
-// Transfers wait again once the file is open.
-int openWithoutWaiting(const char* path, int flags) {
-    int fd;
-    do {
-        fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+// Transfers wait again once the file is open: the flag (the only status flag set) is
+// taken off anything but a regular file or a block device, on which it means nothing.
+// One look at the open file tells what it is; a directory is refused, and so is a file
+// that cannot be told.
+int openWithoutWaiting(const char* path, int flags, OpenedFile& opened) {
+    const int fd = openRetrying(path, flags | O_NONBLOCK);
     if (fd < 0) {
         return -1;
     }
-    int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
+        (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode) && fcntl(fd, F_SETFL, 0) != 0)) {
         close(fd);
         return -1;
     }
+    describe(info, opened);
     return fd;
 }
 
 } // namespace
 
-FileHandle openFileForReading(const char* path) {
-    int fd = openWithoutWaiting(path, O_RDONLY);
-    if (fd < 0) {
-        return invalidFile;
-    }
-    // open() accepts a directory for reading; a byte stream on it makes no sense.
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        close(fd);
-        return invalidFile;
-    }
-    return fd;
-}
-
-FileHandle openFileForWriting(const char* path) {
-    int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT);
+FileHandle openFileForReading(const char* path, OpenedFile& opened) {
+    const int fd = openWithoutWaiting(path, O_RDONLY, opened);
     return fd < 0 ? invalidFile : fd;
 }
 
-bool queryOpenedFile(FileHandle file, OpenedFile& opened) {
-    struct stat info {};
-    if (fstat(static_cast<int>(file), &info) != 0) {
-        return false;
+FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
+    const int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT, opened);
+    return fd < 0 ? invalidFile : fd;
+}
+
+// A new file is a regular one, empty: nothing to wait for. Its identity is still asked,
+// for the checks of the files written after it.
+FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists) {
+    const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
+    exists = fd < 0 && errno == EEXIST;
+    if (fd < 0) {
+        return invalidFile;
     }
-    opened.identity.device = static_cast<std::uint64_t>(info.st_dev);
-    opened.identity.index = static_cast<std::uint64_t>(info.st_ino);
-    opened.identityKnown = true;
-    opened.holdsBytes = S_ISREG(info.st_mode) && info.st_size > 0;
-    return true;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        close(fd);
+        return invalidFile;
+    }
+    describe(info, opened);
+    return fd;
 }
 
 bool truncateFile(FileHandle file) {
@@ -95,22 +111,30 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) 
     return true;
 }
 
+long long copyInKernel(FileHandle in, FileHandle out, std::size_t count) {
+    for (;;) {
+        const ssize_t moved = copy_file_range(static_cast<int>(in), nullptr, static_cast<int>(out),
+                                              nullptr, count, 0);
+        if (moved >= 0) {
+            return moved;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
 bool closeFile(FileHandle file) {
     // After EINTR the descriptor is released on Linux; retrying could close another one.
     return close(static_cast<int>(file)) == 0 || errno == EINTR;
 }
 
+// Known from the open.
 bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity) {
-    struct stat info {};
-    if (fstat(static_cast<int>(stream->file), &info) != 0) {
-        return false;
-    }
-    identity.device = static_cast<std::uint64_t>(info.st_dev);
-    identity.index = static_cast<std::uint64_t>(info.st_ino);
-    return true;
+    identity = stream->opened.identity;
+    return stream->opened.identityKnown;
 }
 
 bool streamIsOnFile(const ByteStream* stream, const FileIdentity& identity) {
-    FileIdentity own;
-    return queryStreamIdentity(stream, own) && sameFile(own, identity);
+    return stream->opened.identityKnown && sameFile(stream->opened.identity, identity);
 }

@@ -16,45 +16,80 @@ FileHandle fileOf(HANDLE handle) {
     return handle == INVALID_HANDLE_VALUE ? invalidFile : reinterpret_cast<FileHandle>(handle);
 }
 
-} // namespace
-
-// Names are UTF-8, opened by their UTF-16 form (makeWidePath), long paths included.
-// Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened: it is refused.
-FileHandle openFileForReading(const char* path) {
-    WidePath wide;
-    if (!makeWidePath(path, wide)) {
-        return invalidFile;
-    }
-    return fileOf(CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                              nullptr));
-}
-
-FileHandle openFileForWriting(const char* path) {
-    WidePath wide;
-    if (!makeWidePath(path, wide)) {
-        return invalidFile;
-    }
-    return fileOf(CreateFileW(wide.text, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 // A device (NUL, CON) or a pipe has no file information to give; it holds no bytes that
 // could be lost, and it cannot be one of the run's files on disk.
-bool queryOpenedFile(FileHandle file, OpenedFile& opened) {
+bool describe(HANDLE handle, OpenedFile& opened) {
     BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(handleOf(file), &information) == FALSE) {
+    if (GetFileInformationByHandle(handle, &information) == FALSE) {
         opened = OpenedFile{};
-        return GetFileType(handleOf(file)) != FILE_TYPE_DISK;
+        return GetFileType(handle) != FILE_TYPE_DISK;
     }
     opened.identity.device = information.dwVolumeSerialNumber;
     opened.identity.index =
         (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     opened.identityKnown = true;
-    opened.holdsBytes = GetFileType(handleOf(file)) == FILE_TYPE_DISK &&
-                        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                        (information.nFileSizeHigh != 0 || information.nFileSizeLow != 0);
+    const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    opened.sizeKnown = true;
+    opened.size =
+        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    opened.holdsBytes = regular && opened.size > 0;
     return true;
+}
+
+FileHandle openForWritingAs(const char* path, DWORD disposition, OpenedFile& opened, bool& exists) {
+    exists = false;
+    WidePath wide;
+    if (!makeWidePath(path, wide)) {
+        return invalidFile;
+    }
+    HANDLE handle = CreateFileW(wide.text, GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return invalidFile;
+    }
+    if (!describe(handle, opened)) {
+        CloseHandle(handle);
+        return invalidFile;
+    }
+    return fileOf(handle);
+}
+
+} // namespace
+
+// Names are UTF-8, opened by their UTF-16 form (makeWidePath), long paths included.
+// Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened: it is refused. The
+// size comes with the open; the identity, dear to ask of a volume, only when it is
+// needed (queryStreamIdentity, streamIsOnFile).
+FileHandle openFileForReading(const char* path, OpenedFile& opened) {
+    WidePath wide;
+    if (!makeWidePath(path, wide)) {
+        return invalidFile;
+    }
+    HANDLE handle =
+        CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return invalidFile;
+    }
+    LARGE_INTEGER size{};
+    opened = OpenedFile{};
+    if (GetFileSizeEx(handle, &size) != FALSE && size.QuadPart >= 0) {
+        opened.sizeKnown = true;
+        opened.size = static_cast<std::uint64_t>(size.QuadPart);
+    }
+    return fileOf(handle);
+}
+
+FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
+    bool exists = false;
+    return openForWritingAs(path, OPEN_ALWAYS, opened, exists);
+}
+
+FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists) {
+    return openForWritingAs(path, CREATE_NEW, opened, exists);
 }
 
 bool truncateFile(FileHandle file) {
@@ -83,6 +118,11 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) 
         count -= written;
     }
     return true;
+}
+
+// Windows copies through the buffers: no file is kernelCopyable.
+long long copyInKernel(FileHandle /*in*/, FileHandle /*out*/, std::size_t /*count*/) {
+    return -1;
 }
 
 bool closeFile(FileHandle file) {

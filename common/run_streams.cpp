@@ -32,12 +32,16 @@ void openForReadingOrExit(ByteStream*& stream, const char* path, unsigned char* 
 
 bool openForWritingKeeping(ByteStream*& stream, const char* path, OpenedFile& opened) {
     stream = openForWriting(path);
-    return stream != nullptr && openedFileOf(stream, opened);
+    if (stream == nullptr) {
+        return false;
+    }
+    opened = openedFileOf(stream);
+    return true;
 }
 
-void prepareForWritingOrExit(ByteStream* stream, const OpenedFile& opened, unsigned char* buffer,
-                             std::int32_t size, const StreamTexts& texts) {
-    if (!emptyStream(stream, opened)) {
+void prepareForWritingOrExit(ByteStream* stream, unsigned char* buffer, std::int32_t size,
+                             const StreamTexts& texts) {
+    if (!emptyStream(stream)) {
         fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
     }
     if (!setStreamBuffer(stream, buffer, static_cast<std::size_t>(size))) {
@@ -48,21 +52,40 @@ void prepareForWritingOrExit(ByteStream* stream, const OpenedFile& opened, unsig
 namespace {
 
 // The bytes copied between two readings of the clock: small enough for a redraw a few
-// times a second on slow media, large enough that the clock costs nothing.
-constexpr std::uint64_t progressSlice = std::uint64_t{64} * 1024;
+// times a second on slow media, large enough that the clock, and each call of a copy
+// inside the kernel, costs nothing. A slice grows while one takes less than a
+// sixteenth of the time between two redraws and shrinks when one takes more than half
+// of it.
+constexpr std::uint64_t smallestSlice = std::uint64_t{64} * 1024;
+constexpr std::uint64_t largestSlice = std::uint64_t{16} * 1024 * 1024;
+
+std::uint64_t nextSlice(std::uint64_t slice, std::int64_t tookMs) {
+    if (tookMs * 16 < progressIntervalMs && slice < largestSlice) {
+        return slice * 2;
+    }
+    if (tookMs * 2 > progressIntervalMs && slice > smallestSlice) {
+        return slice / 2;
+    }
+    return slice;
+}
 
 // The copy in slices, with the clock read after each one; the slices end where the
 // buffers would have been filled or emptied all the same, so the file is read and written
 // in the same blocks as by one call.
 CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t count) {
     CopyProgress progress;
-    beginProgress(progress, count, monotonicMilliseconds());
+    std::int64_t now = monotonicMilliseconds();
+    beginProgress(progress, count, now);
     CopyOutcome outcome = CopyOutcome::Ok;
+    std::uint64_t slice = smallestSlice;
     while (count > 0 && outcome == CopyOutcome::Ok) {
-        const std::uint64_t slice = count < progressSlice ? count : progressSlice;
-        outcome = copyBytes(in, out, slice);
-        count -= slice;
-        advanceProgress(progress, slice, monotonicMilliseconds());
+        const std::uint64_t step = count < slice ? count : slice;
+        outcome = copyBytes(in, out, step);
+        count -= step;
+        const std::int64_t before = now;
+        now = monotonicMilliseconds();
+        advanceProgress(progress, step, now);
+        slice = nextSlice(slice, now - before);
     }
     endProgress(progress);
     return outcome;

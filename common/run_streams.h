@@ -23,16 +23,15 @@ void openForReadingOrExit(ByteStream*& stream, const char* path, unsigned char* 
 
 // Opens `path` for writing into `stream`, keeping what the file holds, and tells which
 // file it is on (`opened`), so that the caller can refuse it before a byte of it is
-// lost. False when it cannot be opened or told; the stream is then none, or left to the
-// clean-up, which writes nothing into it.
+// lost. False when it cannot be opened or told; the stream is then none.
 bool openForWritingKeeping(ByteStream*& stream, const char* path, OpenedFile& opened);
 
 // Empties the file opened by openForWritingKeeping, when it holds bytes, and gives it
 // `buffer` of `size` bytes. Ends the process with texts.cannotOpen when the file cannot
 // be emptied (exit code CannotCreate, as for an open that fails) and texts.cannotSetBuffer
 // when the buffer cannot be set.
-void prepareForWritingOrExit(ByteStream* stream, const OpenedFile& opened, unsigned char* buffer,
-                             std::int32_t size, const StreamTexts& texts);
+void prepareForWritingOrExit(ByteStream* stream, unsigned char* buffer, std::int32_t size,
+                             const StreamTexts& texts);
 
 // A program's texts for a copy between its two streams that fails.
 struct CopyTexts {

@@ -134,6 +134,10 @@ void recordSource(PieceFiles& files, const ByteStream* source) {
     files.sourceKnown = queryStreamIdentity(source, files.source);
 }
 
+bool pieceExisted(const PieceFiles& files, std::int64_t n) {
+    return files.existed[n - 1];
+}
+
 // One query a piece: a name new at the start seldom exists when its turn comes, and
 // only then are the pieces before it looked up.
 PieceNow pieceNow(const PieceFiles& files, const PieceList& list, std::int64_t n) {
@@ -164,14 +168,12 @@ PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile&
     return added ? PieceCheck::Distinct : PieceCheck::Coincide;
 }
 
-bool pathIsSourceOrPiece(const PieceFiles& files, const char* path) {
-    FileIdentity file;
-    return queryFileIdentity(path, file) && (isSource(files, file) || isWrittenPiece(files, file));
+bool isSourceOrPiece(const PieceFiles& files, const FileIdentity& file) {
+    return isSource(files, file) || isWrittenPiece(files, file);
 }
 
 bool openedIsSourceOrPiece(const PieceFiles& files, const OpenedFile& opened) {
-    return opened.identityKnown &&
-           (isSource(files, opened.identity) || isWrittenPiece(files, opened.identity));
+    return opened.identityKnown && isSourceOrPiece(files, opened.identity);
 }
 
 bool pathIsPiece(const char* path, const PieceList& list, std::int64_t pieces) {

@@ -37,6 +37,9 @@ PieceCheck checkPieceNames(const char* source, const PieceList& list, std::int64
 // The source as it was opened, for the checks of the pieces and of the reminder.
 void recordSource(PieceFiles& files, const ByteStream* source);
 
+// Whether the name of piece n denoted a file at the start.
+bool pieceExisted(const PieceFiles& files, std::int64_t n);
+
 // What the name of piece n leads to when its turn comes: nothing, a file, or, for a
 // name that denoted no file at the start, one of the pieces written before it.
 enum class PieceNow { Missing, Exists, WrittenBefore };
@@ -46,9 +49,8 @@ PieceNow pieceNow(const PieceFiles& files, const PieceList& list, std::int64_t n
 // before it, or neither, in which case it is recorded as written.
 PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened);
 
-// Whether a file is the source or one of the pieces written; by name (none there: no)
-// and open.
-bool pathIsSourceOrPiece(const PieceFiles& files, const char* path);
+// Whether a file is the source or one of the pieces written: by its identity, and open.
+bool isSourceOrPiece(const PieceFiles& files, const FileIdentity& file);
 bool openedIsSourceOrPiece(const PieceFiles& files, const OpenedFile& opened);
 
 // Whether `path` denotes the same file as one of the first `pieces` names of `list`;

@@ -74,22 +74,40 @@ void openDestinationOrExit(RunState& state, Join& join) {
         refuseDestinationAsPiece();
     }
     unsigned char* const writeBuffer = state.firstBuffer;
-    prepareForWritingOrExit(state.outputStream, join.destinationFile, writeBuffer,
-                            state.settings.halfBuffer, texts);
+    prepareForWritingOrExit(state.outputStream, writeBuffer, state.settings.halfBuffer, texts);
+}
+
+// Opens a piece into the input stream and gives its size, taken from the open file (or
+// by name, where the open cannot tell it). A piece that cannot be opened is looked up by
+// name, so that a missing one ends with E6 and one that is there but cannot be read with
+// E7, as when the size is taken before the open.
+std::uint64_t openPieceOrExit(RunState& state, const char* name) {
+    constexpr const char* notFound = "errore: file non trovato! (E6)";
+    std::uint64_t size = 0;
+    state.inputStream = openForReading(name);
+    if (state.inputStream == nullptr) {
+        fatalExit(queryFileSize(name, size) ? "errore: file non trovato! (E7)" : notFound,
+                  ExitCode::NotFound);
+    }
+    const OpenedFile& opened = openedFileOf(state.inputStream);
+    if (opened.sizeKnown) {
+        size = opened.size;
+    } else if (!queryFileSize(name, size)) {
+        fatalExit(notFound, ExitCode::NotFound);
+    }
+    unsigned char* const readBuffer = state.secondBuffer;
+    if (!setStreamBuffer(state.inputStream, readBuffer,
+                         static_cast<std::size_t>(state.settings.halfBuffer))) {
+        fatalExit("errore nel settaggio del buffer di lettura... (E8)", ExitCode::OutOfMemory);
+    }
+    return size;
 }
 
 void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
     if (!state.settings.quiet) {
         outPrintf("unisco '%s'\n", name);
     }
-    std::uint64_t size = 0;
-    if (!queryFileSize(name, size)) {
-        fatalExit("errore: file non trovato! (E6)", ExitCode::NotFound);
-    }
-    unsigned char* const readBuffer = state.secondBuffer;
-    openForReadingOrExit(
-        state.inputStream, name, readBuffer, state.settings.halfBuffer,
-        {"errore: file non trovato! (E7)", "errore nel settaggio del buffer di lettura... (E8)"});
+    const std::uint64_t size = openPieceOrExit(state, name);
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
     copyBytesOrExit(state.inputStream, state.outputStream, size,
                     {"errore di lettura... (E9)", "errore di scrittura... (E10)"},

@@ -96,32 +96,42 @@ void writeReminderFile(RunState& state, std::int64_t pieces, const PieceFiles& f
     if (!settings.quiet) {
         outPrintf("creazione '%s'\n", path);
     }
-    if (pathIsSourceOrPiece(files, path)) {
-        passOverReminder(path);
-        return;
+    // A free name is created as a new file. A taken one is looked at once and compared
+    // with the files the run knows, then asked about, then opened as it is and emptied
+    // only once it is known to be neither the source nor a piece: the path may have come
+    // to denote one of them while the question waited.
+    ByteStream* file = nullptr;
+    const CreateOutcome created = createForWriting(path, file);
+    if (created == CreateOutcome::Failed) {
+        failToOpen(nullptr);
     }
-    if (pathExists(path) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
-        outPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
-        PromptAnswer answer = askContinue();
-        settings.overwriteMode = static_cast<OverwriteMode>(answer);
-        if (answer == PromptAnswer::Terminate || answer == PromptAnswer::No) {
-            errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path);
+    if (created == CreateOutcome::Exists) {
+        FileIdentity now;
+        const bool exists = queryFileIdentity(path, now);
+        if (exists && isSourceOrPiece(files, now)) {
+            passOverReminder(path);
             return;
         }
+        if (exists && settings.overwriteMode != OverwriteMode::OverwriteAll) {
+            outPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
+            PromptAnswer answer = askContinue();
+            settings.overwriteMode = static_cast<OverwriteMode>(answer);
+            if (answer == PromptAnswer::Terminate || answer == PromptAnswer::No) {
+                errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path);
+                return;
+            }
+        }
+        file = openForWriting(path);
+        if (file == nullptr) {
+            failToOpen(nullptr);
+        }
     }
-    // Opened as it is, and emptied only once it is known to be neither the source nor a
-    // piece: the path may have come to denote one of them while the question waited.
-    ByteStream* file = openForWriting(path);
-    OpenedFile opened;
-    if (file == nullptr || !openedFileOf(file, opened)) {
-        failToOpen(file);
-    }
-    if (openedIsSourceOrPiece(files, opened)) {
+    if (openedIsSourceOrPiece(files, openedFileOf(file))) {
         closeStream(file);
         passOverReminder(path);
         return;
     }
-    if (!emptyStream(file, opened)) {
+    if (!emptyStream(file)) {
         failToOpen(file);
     }
     // Written out and closed before "O.K.", so that a full disk is reported.

@@ -76,14 +76,17 @@ void openSourceOrExit(RunState& state, PieceFiles& files) {
     recordSource(files, state.inputStream);
 }
 
-// Asks before an existing piece is overwritten, then creates piece j, the first one
-// when j is 1, as the output stream. The file is opened as it is and compared with the
-// source and the pieces written before; only then is it emptied, so that a name that
-// has come to denote one of them meanwhile is refused with nothing lost.
-void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
+// Asks before an existing piece is overwritten, then opens it as it is; false when it
+// cannot be opened.
+bool openExistingPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files,
+                             OpenedFile& opened) {
     RunSettings& settings = state.settings;
     const char* name = pieceNameAt(state.pieces, j);
-    const bool first = j == 1;
+    // Without a question, a name that denoted a file at the start needs no look: only a
+    // name new then can have come to denote a piece written before.
+    if (pieceExisted(files, j) && settings.overwriteMode == OverwriteMode::OverwriteAll) {
+        return openForWritingKeeping(state.outputStream, name, opened);
+    }
     const PieceNow now = pieceNow(files, state.pieces, j);
     if (now == PieceNow::WrittenBefore) {
         refuseCoincidingPieces();
@@ -96,12 +99,34 @@ void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
             fatalExit("*** interruzione.", ExitCode::Interrupted);
         }
     }
+    return openForWritingKeeping(state.outputStream, name, opened);
+}
+
+// Creates piece j, the first one when j is 1, as the output stream. A name that denoted
+// no file at the start is created as a new file, which needs no question and no look at
+// the name; one found taken meanwhile is treated as an existing one. An existing file is
+// opened as it is and compared with the source and the pieces written before; only then
+// is it emptied, so that a name that has come to denote one of them meanwhile is refused
+// with nothing lost.
+void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
+    RunSettings& settings = state.settings;
+    const char* name = pieceNameAt(state.pieces, j);
+    const bool first = j == 1;
     const StreamTexts texts{first ? "errore: file non accessibile... (E8)"
                                   : "errore: file non accessibile... (E11)",
                             first ? "settaggio del buffer di scrittura fallito! (E9)"
                                   : "settaggio del buffer di scrittura fallito! (E12)"};
+    CreateOutcome created = CreateOutcome::Exists;
+    if (!pieceExisted(files, j)) {
+        created = createForWriting(name, state.outputStream);
+    }
     OpenedFile opened;
-    const bool open = openForWritingKeeping(state.outputStream, name, opened);
+    bool open = created == CreateOutcome::Created;
+    if (open) {
+        opened = openedFileOf(state.outputStream);
+    } else if (created == CreateOutcome::Exists) {
+        open = openExistingPieceOrExit(state, j, files, opened);
+    }
     if (open) {
         refuseOrExit(checkOpenedPiece(files, j, opened));
     }
@@ -112,7 +137,7 @@ void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
         fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
     }
     unsigned char* const writeBuffer = state.secondBuffer;
-    prepareForWritingOrExit(state.outputStream, opened, writeBuffer, settings.halfBuffer, texts);
+    prepareForWritingOrExit(state.outputStream, writeBuffer, settings.halfBuffer, texts);
 }
 
 void closePieceOrExit(RunState& state) {

@@ -158,15 +158,14 @@ TEST(ByteStream, OpenedForWritingKeepsItsBytesUntilEmptied) {
     const std::string path = folder.file("old", "old bytes");
     ByteStream* out = openForWriting(path.c_str());
     ASSERT_NE(out, nullptr);
-    OpenedFile opened;
-    ASSERT_TRUE(openedFileOf(out, opened));
+    const OpenedFile& opened = openedFileOf(out);
     EXPECT_TRUE(opened.identityKnown);
     EXPECT_TRUE(opened.holdsBytes);
     FileIdentity byName;
     ASSERT_TRUE(queryFileIdentity(path.c_str(), byName));
     EXPECT_TRUE(sameFile(opened.identity, byName));
     EXPECT_EQ(folder.read("old"), "old bytes");
-    ASSERT_TRUE(emptyStream(out, opened));
+    ASSERT_TRUE(emptyStream(out));
     EXPECT_EQ(folder.read("old"), "");
     EXPECT_TRUE(writeText(out, "new"));
     EXPECT_TRUE(closeStream(out));
@@ -174,15 +173,13 @@ TEST(ByteStream, OpenedForWritingKeepsItsBytesUntilEmptied) {
 
     ByteStream* created = openForWriting((folder.path() + "/new").c_str());
     ASSERT_NE(created, nullptr);
-    ASSERT_TRUE(openedFileOf(created, opened));
-    EXPECT_FALSE(opened.holdsBytes);
+    EXPECT_FALSE(openedFileOf(created).holdsBytes);
     EXPECT_TRUE(closeStream(created));
 
     ByteStream* device = openForWriting("/dev/null");
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(openedFileOf(device, opened));
-    EXPECT_FALSE(opened.holdsBytes);
-    EXPECT_TRUE(emptyStream(device, opened));
+    EXPECT_FALSE(openedFileOf(device).holdsBytes);
+    EXPECT_TRUE(emptyStream(device));
     EXPECT_TRUE(closeStream(device));
 }
 

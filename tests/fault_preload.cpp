@@ -6,11 +6,17 @@
 //   new=SIZE#N      or the N-th one, fails (bad_alloc, or nullptr for nothrow forms);
 //   write=COUNT     every write() moves at most COUNT bytes, as a full disk or a pipe
 //   read=COUNT      may; every read() returns at most COUNT bytes.
-//   slow=MS         every write() to a regular file other than the standard streams
-//                   first waits MS milliseconds, as slow removable media do.
+//   slow=MS         every write() to a regular file other than the standard streams,
+//                   and every copy_file_range(), first waits MS milliseconds, as slow
+//                   removable media do.
+//   copy=COUNT      every copy_file_range() moves at most COUNT bytes;
+//   copyfail=N      the N-th copy_file_range() and every one after it fail with EIO, as
+//                   a copy inside the kernel that meets a bad block: the calls before
+//                   it moved their bytes.
 //
 // Everything else is passed to the next definition (the C++ runtime's, or the
 // sanitizer's when the programs are built with one).
+#include <cerrno>
 #include <ctime>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -30,6 +36,8 @@ struct Rules {
     std::size_t writeLimit = 0; // 0: writes are not cut
     std::size_t readLimit = 0;
     long slowMs = 0; // 0: writes are not delayed
+    std::size_t copyLimit = 0;
+    long copyFailOrdinal = 0; // 0: kernel copies do not fail
 };
 
 std::size_t parseNumber(const char*& text) {
@@ -63,6 +71,12 @@ const Rules& rules() {
             } else if (startsWith(text, "read=")) {
                 text += 5;
                 result.readLimit = parseNumber(text);
+            } else if (startsWith(text, "copy=")) {
+                text += 5;
+                result.copyLimit = parseNumber(text);
+            } else if (startsWith(text, "copyfail=")) {
+                text += 9;
+                result.copyFailOrdinal = static_cast<long>(parseNumber(text));
             } else if (startsWith(text, "slow=")) {
                 text += 5;
                 result.slowMs = static_cast<long>(parseNumber(text));
@@ -94,6 +108,15 @@ template <typename Function> Function next(const char* name) {
 
 using Allocate = void* (*)(std::size_t);
 using AllocateNothrow = void* (*)(std::size_t, const std::nothrow_t&);
+
+void waitAsSlowMedia() {
+    struct timespec pause {
+        rules().slowMs / 1000, rules().slowMs % 1000 * 1000000
+    };
+    nanosleep(&pause, nullptr);
+}
+
+std::atomic<long> kernelCopies{0};
 
 } // namespace
 
@@ -133,10 +156,7 @@ extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
     static const auto real = next<Write>("write");
     struct stat file {};
     if (rules().slowMs != 0 && fd > 2 && fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
-        struct timespec pause {
-            rules().slowMs / 1000, rules().slowMs % 1000 * 1000000
-        };
-        nanosleep(&pause, nullptr);
+        waitAsSlowMedia();
     }
     std::size_t limit = rules().writeLimit;
     return real(fd, buffer, limit != 0 && count > limit ? limit : count);
@@ -148,4 +168,21 @@ extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
     static const auto real = next<Read>("read");
     std::size_t limit = rules().readLimit;
     return real(fd, buffer, limit != 0 && count > limit ? limit : count);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset,
+                                   std::size_t count, unsigned int flags) {
+    using Copy = ssize_t (*)(int, off64_t*, int, off64_t*, std::size_t, unsigned int);
+    static const auto real = next<Copy>("copy_file_range");
+    const Rules& r = rules();
+    if (r.copyFailOrdinal != 0 && ++kernelCopies >= r.copyFailOrdinal) {
+        errno = EIO;
+        return -1;
+    }
+    if (r.slowMs != 0) {
+        waitAsSlowMedia();
+    }
+    std::size_t limit = r.copyLimit;
+    return real(in, inOffset, out, outOffset, limit != 0 && count > limit ? limit : count, flags);
 }

@@ -311,10 +311,10 @@ TEST_F(TerminalTest, SplitHelpClearsTheScreenAndWaitsForAKey) {
     EXPECT_EQ(session.count("k"), 0) << "the key was echoed";
 }
 
-// Writes made slow by the fault library make each copy last past the delay: the
-// progress line appears under the copy's line, and is gone when the copy ends, leaving
-// the screen as it is without it; the files are untouched by it. A quiet run and a
-// short copy show none.
+// Writes and kernel copies of one block each, made slow by the fault library, make each
+// copy last past the delay: the progress line appears under the copy's line, and is gone
+// when the copy ends, leaving the screen as it is without it; the files are untouched by
+// it. A quiet run and a short copy show none.
 TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
     struct Row {
         const char* program;
@@ -338,7 +338,7 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
     setVariable("LD_PRELOAD", FAULT_LIBRARY);
     setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
     for (const Row& row : rows) {
-        setVariable("FAULT_INJECT", std::string("slow=") + row.slowMs);
+        setVariable("FAULT_INJECT", std::string("copy=24576,slow=") + row.slowMs);
         TempFolder work;
         std::string source;
         for (std::size_t i = 0; i < row.size; ++i) {
@@ -382,7 +382,7 @@ TEST_F(TerminalTest, WriteErrorAfterTheProgressLineComesOnAClearLine) {
     folder.file("src", source);
     setVariable("LD_PRELOAD", FAULT_LIBRARY);
     setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
-    setVariable("FAULT_INJECT", "slow=200");
+    setVariable("FAULT_INJECT", "copy=24576,slow=200");
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit limit = saved;

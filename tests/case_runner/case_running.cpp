@@ -81,17 +81,21 @@ bool startAsAShellWould(const RunStep& step, const std::string& work, const std:
             return false;
         }
     }
+    std::string sanitizerOptions;
     if (!step.straceArguments.empty()) {
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1); // LeakSanitizer cannot run traced
+        sanitizerOptions = "detect_leaks=0:"; // LeakSanitizer cannot run traced
     }
 #ifdef FAULT_LIBRARY
     if (!step.faultRules.empty()) {
         setenv("LD_PRELOAD", FAULT_LIBRARY, 1);
         setenv("FAULT_INJECT", step.faultRules.c_str(), 1);
         // The sanitizer's runtime then no longer comes first, which is harmless here.
-        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        sanitizerOptions += "verify_asan_link_order=0";
     }
 #endif
+    if (!sanitizerOptions.empty()) {
+        setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
+    }
     return true;
 }
 
