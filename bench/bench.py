@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""Times split and build against GNU split -n, cat and dd on one file in the page cache.
+"""Times split and build against GNU split -n, dd, cat and xargs cat, on each file system
+given, with the files in the page cache.
+
+    bench.py BIN LABEL=FOLDER [LABEL=FOLDER...]
 
 The commands are run in rounds, each round running every command once, so that whatever
-else the machine does falls on all of them alike; the table gives medians over the rounds.
-Before each timed run its outputs are removed and the file system is synced, outside the
-timing. Every output is compared with its input: a wrong result stops the benchmark.
+else the machine does falls on all of them alike; the tables give medians over the
+rounds with their interquartile range. Before each timed run its outputs are removed and
+the file system is synced, outside the timing. Every output is compared with its input:
+a wrong result stops the benchmark. With BENCH_BEFORE set to the folder of other builds
+of the two programs, those run in the same rounds, so that before and after are measured
+side by side.
 """
 import os
 import shutil
@@ -14,11 +20,16 @@ import sys
 import threading
 import time
 
-BIN, WORK = sys.argv[1], sys.argv[2]
+BIN = sys.argv[1]
+PLACES = [place.split("=", 1) for place in sys.argv[2:]]
+BEFORE = os.environ.get("BENCH_BEFORE", "")
 SIZE_MIB = int(os.environ.get("SIZE_MIB", "1024"))
 SCALE_MIB = int(os.environ.get("SCALE_MIB", "100"))
+SCALE_PIECES = int(os.environ.get("SCALE_PIECES", "100000"))
 ROUNDS = int(os.environ.get("RUNS", "9"))
-SPLIT, BUILD = os.path.join(BIN, "split"), os.path.join(BIN, "build")
+SCALE_ROUNDS = int(os.environ.get("SCALE_RUNS", str(ROUNDS)))
+
+WORK = ""  # the folder of the place being measured
 
 
 def sh(command):
@@ -36,8 +47,8 @@ def drain(master):
 
 
 def timed(command):
-    """Wall, user and system seconds of one run of an argument list; "> FILE" at its end
-    sends standard output there, "> TERMINAL" to a pseudo-terminal, as a user's screen."""
+    """Wall and CPU seconds of one run of an argument list; "> FILE" at its end sends
+    standard output there, "> TERMINAL" to a pseudo-terminal, as a user's screen."""
     output = subprocess.DEVNULL
     reader = None
     if len(command) > 2 and command[-2] == ">":
@@ -59,7 +70,7 @@ def timed(command):
         output.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"failed: {command}")
-    return wall, usage.ru_utime, usage.ru_stime
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def peak_rss_mib(prepare, command):
@@ -67,22 +78,24 @@ def peak_rss_mib(prepare, command):
     would count towards the child's own high-water mark)."""
     sh(f"{prepare}; sync")
     report = os.path.join(WORK, "rss")
+    redirect = subprocess.DEVNULL
+    if len(command) > 2 and command[-2] == ">":
+        redirect = open(os.path.join(WORK, command[-1]), "wb")
+        command = command[:-2]
     subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command, cwd=WORK,
-                   stdout=subprocess.DEVNULL, check=True)
+                   stdout=redirect, check=True)
+    if redirect != subprocess.DEVNULL:
+        redirect.close()
     with open(report) as kib:
         return int(kib.read().split()[-1]) / 1024
 
 
-def same(a, b):
-    sh(f"cmp -s {a} {b} || {{ echo 'WRONG RESULT: {a} differs from {b}' >&2; exit 1; }}")
-
-
-def measure(commands):
+def measure(commands, rounds):
     """commands: name -> (prepare, command, check). Returns name -> list of runs."""
     runs = {name: [] for name in commands}
-    for round_number in range(ROUNDS + 1):  # the first round warms up and is dropped
+    for round_number in range(rounds + 1):  # the first round warms up and is dropped
         for name, (prepare, command, check) in commands.items():
-            # The file system here may discard freed blocks after a sync: let that settle.
+            # A disk file system may discard freed blocks after a sync: let that settle.
             sh(f"{prepare}; sync; sleep 0.5")
             result = timed(command)
             sh(check)
@@ -91,91 +104,137 @@ def measure(commands):
     return runs
 
 
-def median(runs, field):
-    return statistics.median(run[field] for run in runs)
+def spread(values):
+    """Median, first and third quartile."""
+    if len(values) < 2:
+        return values[0], values[0], values[0]
+    low, mid, high = statistics.quantiles(values, n=4, method="inclusive")
+    return statistics.median(values), low, high
+
+
+def with_before(commands):
+    """Adds, for each command of ours, the same command with the programs of before."""
+    if not BEFORE:
+        return commands
+    result = dict(commands)
+    for name, (prepare, command, check) in commands.items():
+        if command[0] in (os.path.join(BIN, "split"), os.path.join(BIN, "build")):
+            program = os.path.join(BEFORE, os.path.basename(command[0]))
+            result[name + "@before"] = (prepare, [program] + command[1:], check)
+    return result
+
+
+def big_commands():
+    split, build = os.path.join(BIN, "split"), os.path.join(BIN, "build")
+    ours = "cat q1 q2 q3 q4 | cmp -s - src"
+    pieces = ["p1", "p2", "p3", "p4"]
+    return {
+        "split": ("rm -f q?", [split, "/quiet", "src", "q1", "q2", "q3", "q4"], ours),
+        "split on a terminal": ("rm -f q?", [split, "/q", "src", "q1", "q2", "q3", "q4", ">",
+                                             "TERMINAL"], ours),
+        "split -n 4": ("rm -f g.a?", ["split", "-n", "4", "src", "g."],
+                       "cat g.aa g.ab g.ac g.ad | cmp -s - src"),
+        "dd bs=24576": ("rm -f dest", ["dd", "if=src", "of=dest", "bs=24576", "status=none"],
+                        "cmp -s dest src"),
+        "build": ("rm -f dest", [build, "/quiet"] + pieces + ["dest"], "cmp -s dest src"),
+        "build on a terminal": ("rm -f dest", [build, "/q"] + pieces + ["dest", ">", "TERMINAL"],
+                                "cmp -s dest src"),
+        "cat": ("rm -f dest", ["cat"] + pieces + [">", "dest"], "cmp -s dest src"),
+    }
+
+
+def scale_commands():
+    split, build = os.path.join(BIN, "split"), os.path.join(BIN, "build")
+    count = SCALE_PIECES
+    return {
+        "split 1000": ("rm -rf s && mkdir s", [split, "/quiet", "small", "@list1000"],
+                       "cat $(sed -n 's|^s/|s/|p' list1000) | cmp -s - small"),
+        "build 1000": ("rm -f joined", [build, "/quiet", "@list1000", "joined"],
+                       "cmp -s joined small"),
+        f"split {count}": ("rm -rf s && mkdir s", [split, "/quiet", "small", f"@list{count}"],
+                           f"sed -n 's|^s/|s/|p' list{count} | xargs cat | cmp -s - small"),
+        f"split -n {count}": ("rm -rf g && mkdir g",
+                              ["split", "-n", str(count), "-a", "6", "small", "g/x"],
+                              "xargs -a gnames cat | cmp -s - small"),
+        f"build {count}": ("rm -f joined", [build, "/quiet", f"@list{count}", "joined"],
+                           "cmp -s joined small"),
+        "xargs cat": ("rm -f joined", ["xargs", "-a", "gnames", "cat", ">", "joined"],
+                      "cmp -s joined small"),
+    }
+
+
+def row(name, runs, rss):
+    wall, low, high = spread([run[0] for run in runs])
+    cpu = statistics.median(run[1] for run in runs)
+    peak = f"{rss[name]:.1f}" if name in rss else "-"
+    label = name.replace("@before", " (before)")
+    return f"| {label} | {wall:.3f} [{low:.3f}-{high:.3f}] | {cpu:.3f} | {peak} |"
+
+
+def ratio(runs, ours, peer):
+    if ours not in runs:
+        return "-"
+    return f"{spread([r[0] for r in runs[ours]])[0] / spread([r[0] for r in runs[peer]])[0]:.2f}"
+
+
+def report(title, runs, rss, comparisons):
+    print(f"\n{title}\n")
+    print("| command | wall s, median [quartiles] | CPU s (user+sys) | peak RSS MiB |")
+    print("|---|---|---|---|")
+    for name in runs:
+        print(row(name, runs[name], rss))
+    print("\n| ratio of wall medians | after | before |")
+    print("|---|---|---|")
+    for ours, peer in comparisons:
+        print(f"| {ours} / {peer} | {ratio(runs, ours, peer)} | "
+              f"{ratio(runs, ours + '@before', peer)} |")
+
+
+def measure_place(label, folder):
+    global WORK
+    WORK = folder
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    kind = subprocess.run(["df", "--output=fstype", WORK], capture_output=True,
+                          text=True).stdout.split()[-1]
+    print(f"\n## {label}: {kind} at {folder}")
+
+    sh(f"head -c {SIZE_MIB * 1048576} /dev/urandom > src && cat src > /dev/null")
+    sh(f"{os.path.join(BIN, 'split')} /quiet src p1 p2 p3 p4")  # pieces for the joins
+    commands = with_before(big_commands())
+    runs = measure(commands, ROUNDS)
+    rss = {name: peak_rss_mib(*commands[name][:2]) for name in commands
+           if "terminal" not in name}
+    report(f"{SIZE_MIB} MiB, cut into 4 pieces and joined back; {ROUNDS} rounds.", runs, rss,
+           [("split", "split -n 4"), ("split", "dd bs=24576"), ("build", "cat"),
+            ("split on a terminal", "split -n 4"), ("build on a terminal", "cat")])
+    sh("rm -f src p? q? g.a? dest")
+
+    count = SCALE_PIECES
+    sh(f"head -c {SCALE_MIB * 1048576} /dev/urandom > small")
+    for pieces in (1000, count):
+        with open(os.path.join(WORK, f"list{pieces}"), "w") as listing:
+            listing.write("@split\n" + "".join(f"s/{i}\n" for i in range(1, pieces + 1)) +
+                          "@fine\n")
+    sh(f"rm -rf s g && mkdir s g && {os.path.join(BIN, 'split')} /quiet small @list{count} && "
+       f"split -n {count} -a 6 small g/x && ls g | sed 's|^|g/|' > gnames")
+    commands = with_before(scale_commands())
+    runs = measure(commands, SCALE_ROUNDS)
+    rss = {name: peak_rss_mib(*commands[name][:2]) for name in commands
+           if str(count) in name and "xargs" not in name}
+    report(f"{SCALE_MIB} MiB into {count:,} pieces named in a list file, and joined back "
+           f"(1,000 pieces for the growth); {SCALE_ROUNDS} rounds.", runs, rss,
+           [(f"split {count}", f"split -n {count}"), (f"build {count}", "xargs cat")])
+    for ours in (f"split {count}", f"build {count}"):
+        growth = ratio(runs, ours, ours.split()[0] + " 1000")
+        print(f"\n{ours.split()[0]}: {count:,} pieces cost {growth} times 1,000 pieces "
+              f"(at most {count // 1000} wanted).")
+    shutil.rmtree(WORK, ignore_errors=True)
 
 
 def main():
-    shutil.rmtree(WORK, ignore_errors=True)
-    os.makedirs(WORK)
-    sh(f"head -c {SIZE_MIB * 1048576} /dev/urandom > src && cat src > /dev/null")
-    pieces = "p1 p2 p3 p4"
-    joined = "cat p1 p2 p3 p4 | cmp -s - src || { echo 'WRONG RESULT: pieces' >&2; exit 1; }"
-    sh(f"{SPLIT} /quiet src {pieces}")  # pieces for the joins
-    commands = {
-        "split": ("rm -f q1 q2 q3 q4", [SPLIT, "/quiet", "src", "q1", "q2", "q3", "q4"],
-                  "cat q1 q2 q3 q4 | cmp -s - src"),
-        "split56000": ("rm -f q1 q2 q3 q4",
-                       [SPLIT, "/quiet", "buf=56000", "src", "q1", "q2", "q3", "q4"],
-                       "cat q1 q2 q3 q4 | cmp -s - src"),
-        "splitterm": ("rm -f q1 q2 q3 q4", [SPLIT, "/q", "src", "q1", "q2", "q3", "q4", ">",
-                                            "TERMINAL"], "cat q1 q2 q3 q4 | cmp -s - src"),
-        "gnusplit": ("rm -f g.a?", ["split", "-n", "4", "src", "g."],
-                     "cat g.aa g.ab g.ac g.ad | cmp -s - src"),
-        "build": ("rm -f dest", [BUILD, "/quiet"] + pieces.split() + ["dest"], "cmp -s dest src"),
-        "build56000": ("rm -f dest", [BUILD, "/quiet", "buf=56000"] + pieces.split() + ["dest"],
-                       "cmp -s dest src"),
-        "buildterm": ("rm -f dest", [BUILD, "/q"] + pieces.split() + ["dest", ">", "TERMINAL"],
-                      "cmp -s dest src"),
-        "cat": ("rm -f dest", ["cat"] + pieces.split() + [">", "dest"], "cmp -s dest src"),
-        "dd": ("rm -f dest", ["dd", "if=src", "of=dest", "bs=25000", "status=none"],
-               "cmp -s dest src"),
-    }
-    runs = measure(commands)
-    rss = {name: peak_rss_mib(*commands[name][:2]) for name in ("split", "split56000", "build",
-                                                                "build56000")}
-    sh(joined)
-    sh("rm -f p? q? g.a? dest")
-
-    print(f"{SIZE_MIB} MiB of random bytes in the page cache; medians of {ROUNDS} rounds, "
-          "each running every command once; times in seconds.\n")
-    print("| ours | wall | user | sys | user/wall | peak RSS MiB | peer | peer wall | ours/peer |")
-    print("|---|---|---|---|---|---|---|---|---|")
-    rows = [
-        ("split into 4, default buffer", "split", "gnusplit", "GNU split -n 4"),
-        ("split into 4, buf=56000", "split56000", "gnusplit", "GNU split -n 4"),
-        ("build of 4, default buffer", "build", "cat", "cat"),
-        ("build of 4, buf=56000", "build56000", "cat", "cat"),
-        ("split into 4, default buffer", "split", "dd", "dd bs=25000"),
-        ("build of 4, default buffer", "build", "dd", "dd bs=25000"),
-        ("split into 4, output on a terminal", "splitterm", "dd", "dd bs=25000"),
-        ("build of 4, output on a terminal", "buildterm", "dd", "dd bs=25000"),
-    ]
-    for label, ours, peer, peer_label in rows:
-        wall, user, system = (median(runs[ours], i) for i in range(3))
-        peer_wall = median(runs[peer], 0)
-        peak = f"{rss[ours]:.1f}" if ours in rss else "-"
-        print(f"| {label} | {wall:.3f} | {user:.3f} | {system:.3f} | {100 * user / wall:.1f}% "
-              f"| {peak} | {peer_label} | {peer_wall:.3f} | {wall / peer_wall:.2f} |")
-
-    # Scale: many pieces named in a list file, cut and joined back.
-    sh(f"head -c {SCALE_MIB * 1048576} src > small && rm src")
-    scale = {}
-    for count in (1000, 20000, 100000):
-        with open(os.path.join(WORK, f"list{count}"), "w") as listing:
-            listing.write("@split\n" + "".join(f"s/{i}\n" for i in range(1, count + 1)) + "@fine\n")
-        sh("rm -rf s && mkdir s")
-        scale[count] = measure({
-            f"split{count}": ("rm -rf s && mkdir s", [SPLIT, "/quiet", "small", f"@list{count}"],
-                              "true"),
-            f"build{count}": ("rm -f joined", [BUILD, "/quiet", f"@list{count}", "joined"],
-                              "cmp -s joined small"),
-        })
-    print(f"\nScale: {SCALE_MIB} MiB named in a list file, cut and joined back.\n")
-    print("| pieces | split wall | per piece (ms) | build wall | per piece (ms) |")
-    print("|---|---|---|---|---|")
-    walls = {}
-    for count, result in scale.items():
-        split_wall = median(result[f"split{count}"], 0)
-        build_wall = median(result[f"build{count}"], 0)
-        walls[count] = (split_wall, build_wall)
-        print(f"| {count} | {split_wall:.3f} | {1000 * split_wall / count:.4f} | {build_wall:.3f} "
-              f"| {1000 * build_wall / count:.4f} |")
-    for count in (20000, 100000):
-        print(f"\n{count:,} pieces cost {walls[count][0] / walls[1000][0]:.1f} times 1,000 pieces "
-              f"to split and {walls[count][1] / walls[1000][1]:.1f} times to join (at most "
-              f"{count // 1000} wanted).")
-    shutil.rmtree(WORK, ignore_errors=True)
+    for label, folder in PLACES:
+        measure_place(label, folder)
 
 
 if __name__ == "__main__":

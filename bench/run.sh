@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Benchmarks split and build against GNU split -n, cat and dd, then the cost per piece
-# with 1,000, 20,000 and 100,000 pieces named in a list file. Prints Markdown tables;
-# every output is compared with its input.
+# Benchmarks split and build against GNU split -n, dd, cat and xargs cat, on tmpfs and on
+# a disk file system, then 100 MiB into 100,000 pieces named in a list file. Prints
+# Markdown tables; every output is compared with its input.
 #
 #   bash bench/run.sh                          1 GiB, 100 MiB for the scale, 9 rounds
 #   SIZE_MIB=256 SCALE_MIB=20 RUNS=5 bash bench/run.sh
+#   BENCH_BEFORE=/path/to/other/bin bash bench/run.sh    the programs of before alongside
+#
+# The disk folder is BENCH_WORK (default: split-bench in the temporary folder). Where that
+# is no disk file system, root gets an ext4 image mounted on a loop device instead.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-work=${BENCH_WORK:-$here/work}
+disk=${BENCH_WORK:-${TMPDIR:-/tmp}/split-bench}
 
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
@@ -18,8 +22,32 @@ command -v python3 >/dev/null 2>&1 || $sudo apt-get install -y python3 >/dev/nul
 
 (cd "$root" && cmake --workflow --preset release >/dev/null)
 
+cleanup=()
+trap 'for step in "${cleanup[@]}"; do eval "$step" || true; done' EXIT
+
+mkdir -p "$disk"
+case $(df --output=fstype "$disk" | tail -n 1) in
+tmpfs | ramfs | overlay)
+    if [ "$(id -u)" = 0 ]; then
+        command -v mkfs.ext4 >/dev/null 2>&1 || apt-get install -y e2fsprogs >/dev/null
+        image=$disk.img
+        truncate -s 6G "$image"
+        mkfs.ext4 -q -F "$image"
+        mount -o loop "$image" "$disk"
+        cleanup+=("umount '$disk'" "rm -f '$image'")
+    else
+        echo "note: $disk is on no disk file system, and only root can mount an image" >&2
+    fi
+    ;;
+esac
+places=("disk=$disk/work")
+if [ "$(df --output=fstype /dev/shm 2>/dev/null | tail -n 1)" = tmpfs ]; then
+    places=("tmpfs=/dev/shm/split-bench" "${places[@]}")
+    cleanup+=("rm -rf /dev/shm/split-bench")
+fi
+
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'),"
-echo "$(free -g | awk '/Mem:/ {print $2}') GiB memory, Linux $(uname -r), $(df -T "$(dirname "$work")" | awk 'NR==2 {print $2}') file system;"
+echo "$(free -g | awk '/Mem:/ {print $2}') GiB memory, Linux $(uname -r);"
 echo "$(split --version | head -n 1), $(cat --version | head -n 1), $(dd --version | head -n 1)."
-echo
-python3 "$here/bench.py" "$root/out/release/bin" "$work"
+[ -z "${BENCH_BEFORE:-}" ] || echo "Before: the programs in $BENCH_BEFORE."
+python3 "$here/bench.py" "$root/out/release/bin" "${places[@]}"

@@ -134,6 +134,9 @@ void writeReminderFile(RunState& state, std::int64_t pieces, const PieceFiles& f
     if (!emptyStream(file)) {
         failToOpen(file);
     }
+    // The pieces are closed: the write buffer is free for a list of many names. Without
+    // it the stream's own small buffer serves.
+    setStreamBuffer(file, state.secondBuffer, static_cast<std::size_t>(settings.halfBuffer));
     // Written out and closed before "O.K.", so that a full disk is reported.
     bool written = writeReminderContent(file, state, pieces) && flushStream(file);
     if (!closeStream(file) || !written) {
