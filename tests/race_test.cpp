@@ -105,6 +105,26 @@ TEST_F(RaceTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
     }
 }
 
+// A name new at the start that another file takes while the question about an earlier
+// piece waits: it is asked about as any existing piece, never written over unasked.
+TEST_F(RaceTest, NewNameTakenWhileTheQuestionWaitsIsAskedAbout) {
+    TempFolder work;
+    work.file("src", "abcdef");
+    work.file("p1", "old");
+    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
+    ASSERT_TRUE(session.waitFor(question)) << session.shown();
+    work.file("p2", "someone else's");
+    session.type("s");
+    ASSERT_TRUE(session.waitFor(question, 2)) << session.shown();
+    session.type("n");
+    EXPECT_EQ(session.finish(), 8) << session.shown();
+    EXPECT_EQ(session.count("p2: file gi\x85 esistente!"), 1) << session.shown();
+    EXPECT_EQ(session.count("*** interruzione."), 1) << session.shown();
+    EXPECT_EQ(work.read("p1"), "abc");
+    EXPECT_EQ(work.read("p2"), "someone else's");
+    EXPECT_EQ(work.read("src"), "abcdef");
+}
+
 // Piece 1 is a FIFO, which blocks the run once the pipe is full; meanwhile the name of
 // piece 2, new or existing, is turned into a link to the source.
 TEST_F(RaceTest, LaterPieceTurnedIntoTheSourceWhileAnEarlierOneBlocks) {
