@@ -46,8 +46,12 @@ FileHandle openForWritingAs(const char* path, DWORD disposition, OpenedFile& ope
     HANDLE handle = CreateFileW(wide.text, GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        // A directory, or a file being deleted, refuses the creation as access denied:
+        // its name is taken all the same.
         const DWORD error = GetLastError();
-        exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                 (error == ERROR_ACCESS_DENIED &&
+                  GetFileAttributesW(wide.text) != INVALID_FILE_ATTRIBUTES);
         return invalidFile;
     }
     if (!describe(handle, opened)) {
