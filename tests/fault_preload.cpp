@@ -93,9 +93,22 @@ const Rules& rules() {
 
 std::atomic<long> matchingRequests{0};
 
+// libstdc++'s nothrow forms call the plain ones, and its new[] calls new; under the
+// sanitizers they do not. So that one request counts once in any build, only the
+// outermost of these calls judges it.
+thread_local int allocationDepth = 0;
+
+struct AllocationCall {
+    AllocationCall() { ++allocationDepth; }
+    ~AllocationCall() { --allocationDepth; }
+    AllocationCall(const AllocationCall&) = delete;
+    AllocationCall& operator=(const AllocationCall&) = delete;
+};
+
 bool allocationFails(std::size_t size) {
     const Rules& r = rules();
-    return r.failSize != 0 && size == r.failSize && ++matchingRequests == r.failOrdinal;
+    return allocationDepth == 1 && r.failSize != 0 && size == r.failSize &&
+           ++matchingRequests == r.failOrdinal;
 }
 
 template <typename Function> Function next(const char* name) {
@@ -124,6 +137,7 @@ std::atomic<long> kernelCopies{0};
 // NOLINTNEXTLINE(misc-new-delete-overloads)
 void* operator new(std::size_t size) {
     static const auto real = next<Allocate>("_Znwm");
+    AllocationCall call;
     if (allocationFails(size)) {
         throw std::bad_alloc();
     }
@@ -133,6 +147,7 @@ void* operator new(std::size_t size) {
 // NOLINTNEXTLINE(misc-new-delete-overloads)
 void* operator new[](std::size_t size) {
     static const auto real = next<Allocate>("_Znam");
+    AllocationCall call;
     if (allocationFails(size)) {
         throw std::bad_alloc();
     }
@@ -141,11 +156,13 @@ void* operator new[](std::size_t size) {
 
 void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
     static const auto real = next<AllocateNothrow>("_ZnwmRKSt9nothrow_t");
+    AllocationCall call;
     return allocationFails(size) ? nullptr : real(size, tag);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     static const auto real = next<AllocateNothrow>("_ZnamRKSt9nothrow_t");
+    AllocationCall call;
     return allocationFails(size) ? nullptr : real(size, tag);
 }
 

@@ -92,6 +92,7 @@ TEST_F(RaceTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
         const std::string replaced = work.path() + "/" + row.replaced;
         ASSERT_EQ(unlink(replaced.c_str()), 0);
         ASSERT_EQ(symlink(row.target, replaced.c_str()), 0);
+        ASSERT_TRUE(session.waitUntilReading()) << session.shown();
         session.type("s");
         EXPECT_EQ(session.finish(), row.exitCode) << session.shown();
         EXPECT_EQ(session.count(row.message), 1) << session.shown();
@@ -114,9 +115,8 @@ TEST_F(RaceTest, NewNameTakenWhileTheQuestionWaitsIsAskedAbout) {
     Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
     ASSERT_TRUE(session.waitFor(question)) << session.shown();
     work.file("p2", "someone else's");
-    session.type("s");
-    ASSERT_TRUE(session.waitFor(question, 2)) << session.shown();
-    session.type("n");
+    session.answer("s");
+    session.answer("n", 2);
     EXPECT_EQ(session.finish(), 8) << session.shown();
     EXPECT_EQ(session.count("p2: file gi\x85 esistente!"), 1) << session.shown();
     EXPECT_EQ(session.count("*** interruzione."), 1) << session.shown();
