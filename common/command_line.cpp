@@ -2,7 +2,6 @@
 
 #include "fatal_exit.h"
 #include "list_file.h"
-#include "process.h"
 #include "text_streams.h"
 
 #include <limits>
@@ -31,9 +30,12 @@ bool startsWithIgnoringCase(const char* text, const char* prefix) {
     return true;
 }
 
-// The options, shared by both programs; false for an argument that is none of them.
-bool takeOption(const char* argument, RunState& state) {
-    RunSettings& settings = state.settings;
+} // namespace
+
+OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piecesNamed) {
+    if (equalsIgnoringCase(argument, "/?")) {
+        return OptionOutcome::HelpAsked;
+    }
     if (equalsIgnoringCase(argument, "/q")) {
         if (settings.overwriteMode == OverwriteMode::OverwriteAll) {
             warnIgnored(argument);
@@ -61,50 +63,16 @@ bool takeOption(const char* argument, RunState& state) {
             settings.halfBuffer = parseBufferNumber(argument + 4) / 2;
         }
     } else if (argument[0] == '@') {
-        if (settings.listFileGiven || pieceCount(state.pieces) > 0) {
+        if (settings.listFileGiven || piecesNamed) {
             warnIgnored(argument);
         } else {
             settings.listFileGiven = true;
             settings.listPath = argument + 1;
         }
     } else {
-        return false;
+        return OptionOutcome::NotAnOption;
     }
-    return true;
-}
-
-const char* listText(const ListTexts& texts, ListReadStatus status) {
-    switch (status) {
-    case ListReadStatus::ReadError:
-        return texts.readError;
-    case ListReadStatus::NotFound:
-        return texts.notFound;
-    case ListReadStatus::OutOfMemory:
-        return texts.outOfMemory;
-    case ListReadStatus::NoStartMarker:
-        return texts.noStartMarker;
-    case ListReadStatus::NoEndMarker:
-        return texts.noEndMarker;
-    case ListReadStatus::Ok:
-        break;
-    }
-    return texts.tooFewPieces;
-}
-
-} // namespace
-
-ParseOutcome parseCommandLine(int argc, char** argv, PositionalRule takePositional,
-                              RunState& state) {
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (equalsIgnoringCase(argument, "/?")) {
-            return ParseOutcome::HelpAsked;
-        }
-        if (!takeOption(argument, state) && !takePositional(argument, state)) {
-            return ParseOutcome::NameNotStored;
-        }
-    }
-    return ParseOutcome::Done;
+    return OptionOutcome::Taken;
 }
 
 std::int32_t parseBufferNumber(const char* text) {
@@ -130,40 +98,32 @@ std::int32_t parseBufferNumber(const char* text) {
                           : static_cast<std::int32_t>(value);
 }
 
-ListFailure reportListOutcome(const RunSettings& settings, PieceList& pieces,
-                              const ListTexts& texts) {
-    ListReadStatus status = readListFile(settings.listPath, pieces);
+ExitCode reportListOutcome(const RunSettings& settings, PieceList& pieces) {
+    const ListReadStatus status = readListFile(settings.listPath, pieces);
     if (status == ListReadStatus::Ok && pieceCount(pieces) >= 2) {
-        return {nullptr, ExitCode::Ok};
+        return ExitCode::Ok;
     }
     if (!settings.quiet) {
         errPrintf("%s: ", settings.listPath);
     }
     // A usable list that names too few pieces is a bad command line; any other outcome
     // is its own exit code.
-    ExitCode code =
-        status == ListReadStatus::Ok ? ExitCode::BadCommandLine : static_cast<ExitCode>(status);
-    return {listText(texts, status), code};
+    return status == ListReadStatus::Ok ? ExitCode::BadCommandLine : static_cast<ExitCode>(status);
 }
 
-void readCommandLineOrExit(int argc, char** argv, const ProgramCommandLine& program,
-                           RunState& state) {
-    if (!argumentsAsTyped(argc, argv)) {
-        fatalExit(program.nameNotStored, ExitCode::OutOfMemory);
-    }
-    switch (parseCommandLine(argc, argv, program.takePositional, state)) {
-    case ParseOutcome::HelpAsked:
-        program.showHelp();
-        break;
-    case ParseOutcome::NameNotStored:
-        fatalExit(program.nameNotStored, ExitCode::OutOfMemory);
-    case ParseOutcome::Done:
-        break;
-    }
-    if (state.settings.listFileGiven) {
-        ListFailure failure = reportListOutcome(state.settings, state.pieces, program.listTexts);
-        if (failure.code != ExitCode::Ok) {
-            fatalExit(failure.message, failure.code);
-        }
+const char* listFailureText(const ListTexts& texts, ExitCode code) {
+    switch (code) {
+    case ExitCode::ReadError:
+        return texts.readError;
+    case ExitCode::NotFound:
+        return texts.notFound;
+    case ExitCode::OutOfMemory:
+        return texts.outOfMemory;
+    case ExitCode::NoStartMarker:
+        return texts.noStartMarker;
+    case ExitCode::NoEndMarker:
+        return texts.noEndMarker;
+    default:
+        return texts.tooFewPieces;
     }
 }

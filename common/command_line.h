@@ -1,29 +1,40 @@
-// The command line of both programs: the options and the list file, shared; the other
-// arguments sorted by the program's own positional rule.
+// The steps of the command line that both programs share: the options, one argument at
+// a time, and the list file. Each program runs its own loop over its arguments, sorts
+// the names by its own positional rule and ends the run with its own texts.
 #pragma once
 
-#include "run_state.h"
+#include "exit_code.h"
+#include "piece_list.h"
+#include "run_settings.h"
 
 #include <cstdint>
 
-// A program's positional rule: takes an argument that is no option into the state (a
-// source, a destination, a piece, or a warning that passes it over); false when a name
-// could not be stored for lack of memory.
-using PositionalRule = bool (*)(const char* argument, RunState& state);
+// What one argument is to the options.
+enum class OptionOutcome {
+    Taken,       // an option, now in the settings, or passed over with W1
+    HelpAsked,   // "/?": the program shows its help screen, and looks at nothing after it
+    NotAnOption, // a name, for the program's positional rule
+};
 
+// Takes one argument as an option into `settings`. `piecesNamed` tells whether a piece
+// was named before it: an "@" after one is passed over. Prints only the warning W1.
+OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piecesNamed);
+
+// How a program's loop over its arguments ended.
 enum class ParseOutcome {
     Done,          // every argument was taken
-    HelpAsked,     // stopped at the first "/?": the program shows its help screen
+    HelpAsked,     // stopped at the first "/?"
     NameNotStored, // stopped at a name that the memory could not hold
 };
 
-// The option loop: fills the settings of `state` and, through `takePositional`, its
-// names and its piece list. Prints only the warnings.
-ParseOutcome parseCommandLine(int argc, char** argv, PositionalRule takePositional,
-                              RunState& state);
-
 // The value of "buf=": a signed decimal at the start of `text`, clamped to 32 bits.
 std::int32_t parseBufferNumber(const char* text);
+
+// Reads the list file of the settings into `pieces` (this is where the list file is
+// read), then judges it. Returns ExitCode::Ok when the list is usable; otherwise the code
+// the run ends with, after printing the list's path, unless quiet, before the program's
+// message to come (listFailureText).
+ExitCode reportListOutcome(const RunSettings& settings, PieceList& pieces);
 
 // A program's texts for a list file that cannot be used.
 struct ListTexts {
@@ -35,31 +46,5 @@ struct ListTexts {
     const char* tooFewPieces; // a usable list that names fewer than two pieces
 };
 
-// How a list file ends the run: the text and the code for fatalExit; ExitCode::Ok (and
-// no text) when the list is usable.
-struct ListFailure {
-    const char* message;
-    ExitCode code;
-};
-
-// Reads the list file of the settings into `pieces` (this is where the list file is
-// read), then judges it; when it cannot be used, prints its path before the message to
-// come, unless quiet, and returns the program's text for the cause.
-ListFailure reportListOutcome(const RunSettings& settings, PieceList& pieces,
-                              const ListTexts& texts);
-
-// What a program brings to the shared command line: its positional rule, its help
-// screen (which ends the process) and its own texts.
-struct ProgramCommandLine {
-    PositionalRule takePositional;
-    void (*showHelp)();
-    const char* nameNotStored; // exit code OutOfMemory
-    ListTexts listTexts;
-};
-
-// The entry's reading of the command line: the arguments as typed (argumentsAsTyped,
-// which on Windows takes them from the wide command line), the option loop, then, when a
-// list file was named, reportListOutcome. Shows the program's help screen at the first
-// "/?", and ends the process when a name cannot be stored or the list file cannot be used.
-void readCommandLineOrExit(int argc, char** argv, const ProgramCommandLine& program,
-                           RunState& state);
+// The text of `texts` for a code that reportListOutcome returned (not Ok).
+const char* listFailureText(const ListTexts& texts, ExitCode code);

@@ -1,7 +1,7 @@
 // The end of a failed run, and the warning both programs share.
 #pragma once
 
-#include "run_settings.h"
+#include "exit_code.h"
 
 // Prints "\a<message>\n" on standard error unless quiet or no message, then ends the
 // process with the code; releaseAtExit runs.

@@ -1,7 +1,9 @@
 // The question asked before an existing file is overwritten.
 #pragma once
 
-#include "run_settings.h"
+// The answer to the question. split stores each answer in its OverwriteMode, so All
+// has the value of OverwriteAll.
+enum class PromptAnswer : int { Yes = 1, All = 2, Terminate = 3, No = 4 };
 
 // Asks whether to go on, until an answer key is pressed. Without a console to read,
 // the answer is Terminate.

@@ -18,10 +18,6 @@ struct RunState {
     // through the first and writes through the second; build the other way round.
     unsigned char* firstBuffer = nullptr;
     unsigned char* secondBuffer = nullptr;
-    // split: the first positional argument; build: in list-file mode, the first
-    // positional argument after the list file. nullptr when not given.
-    const char* sourceName = nullptr;
-    const char* destinationName = nullptr;
     PieceList pieces;
 };
 

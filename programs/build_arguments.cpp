@@ -1,29 +1,27 @@
-#include "build_run.h"
+#include "build_arguments.h"
 
 #include "text_streams.h"
 
-bool takeBuildArgument(const char* argument, RunState& state) {
-    if (!state.settings.listFileGiven) {
-        return appendPieceName(state.pieces, argument);
+ParseOutcome parseBuildCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
+                                   BuildArguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const OptionOutcome option = takeOption(argument, settings, pieceCount(pieces) > 0);
+        if (option == OptionOutcome::HelpAsked) {
+            return ParseOutcome::HelpAsked;
+        }
+        if (option == OptionOutcome::Taken) {
+            continue;
+        }
+        if (!settings.listFileGiven) {
+            if (!appendPieceName(pieces, argument)) {
+                return ParseOutcome::NameNotStored;
+            }
+        } else if (arguments.destinationName == nullptr) {
+            arguments.destinationName = argument;
+        } else {
+            errPrintf("... %s ignorato: lista in file! (W2)\n", argument);
+        }
     }
-    if (state.destinationName == nullptr) {
-        state.destinationName = argument;
-    } else {
-        errPrintf("... %s ignorato: lista in file! (W2)\n", argument);
-    }
-    return true;
+    return ParseOutcome::Done;
 }
-
-const ProgramCommandLine buildCommandLine = {
-    takeBuildArgument,
-    showBuildHelp,
-    "errore: troppi files... (E11)",
-    {
-        "errore di lettura. (E17)",
-        "file non trovato! (E13)",
-        "\nerrore: memoria stack insufficiente... (E14)",
-        "formato non ricosciuto. (E15)",
-        "file danneggiato. (E16)",
-        "\nerrore: minimo due files! (E18)",
-    },
-};

@@ -1,5 +1,6 @@
-#include "build_run.h"
+#include "build_help.h"
 
+#include "exit_code.h"
 #include "process.h"
 #include "start_up.h"
 #include "text_streams.h"

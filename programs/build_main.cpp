@@ -1,17 +1,52 @@
+#include "build_arguments.h"
+#include "build_help.h"
 #include "build_run.h"
+#include "fatal_exit.h"
+#include "process.h"
 #include "run_state.h"
 #include "start_up.h"
 
 namespace {
+
 // Title, version and description come from the build (programs/CMakeLists.txt).
 constexpr char versionRecord[] =
     "$VER: " PROGRAM_TITLE " " PROGRAM_VERSION " - " PROGRAM_DESCRIPTION;
+
+constexpr char nameNotStored[] = "errore: troppi files... (E11)";
+
+constexpr ListTexts listTexts = {
+    "errore di lettura. (E17)",
+    "file non trovato! (E13)",
+    "\nerrore: memoria stack insufficiente... (E14)",
+    "formato non ricosciuto. (E15)",
+    "file danneggiato. (E16)",
+    "\nerrore: minimo due files! (E18)",
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::int64_t startTime = startUp(versionRecord, textChecksum(versionRecord));
     RunState& state = processState;
-    readCommandLineOrExit(argc, argv, buildCommandLine, state);
-    runBuild(state, startTime);
+    // On Windows the arguments are taken again, from the wide command line.
+    if (!argumentsAsTyped(argc, argv)) {
+        fatalExit(nameNotStored, ExitCode::OutOfMemory);
+    }
+    BuildArguments arguments;
+    switch (parseBuildCommandLine(argc, argv, state.settings, state.pieces, arguments)) {
+    case ParseOutcome::HelpAsked:
+        showBuildHelp();
+    case ParseOutcome::NameNotStored:
+        fatalExit(nameNotStored, ExitCode::OutOfMemory);
+    case ParseOutcome::Done:
+        break;
+    }
+    if (state.settings.listFileGiven) {
+        const ExitCode code = reportListOutcome(state.settings, state.pieces);
+        if (code != ExitCode::Ok) {
+            fatalExit(listFailureText(listTexts, code), code);
+        }
+    }
+    runBuild(state, arguments, startTime);
     return static_cast<int>(ExitCode::Ok);
 }

@@ -120,16 +120,17 @@ void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
 
 } // namespace
 
-Join applyDestinationRule(const RunState& state) {
-    const std::int64_t names = pieceCount(state.pieces);
-    if (state.settings.listFileGiven) {
-        return {state.destinationName, names, {}};
+Join applyDestinationRule(const BuildArguments& arguments, const RunSettings& settings,
+                          const PieceList& pieces) {
+    const std::int64_t names = pieceCount(pieces);
+    if (settings.listFileGiven) {
+        return {arguments.destinationName, names, {}};
     }
-    return {names > 0 ? pieceNameAt(state.pieces, names) : nullptr, names > 0 ? names - 1 : 0, {}};
+    return {names > 0 ? pieceNameAt(pieces, names) : nullptr, names > 0 ? names - 1 : 0, {}};
 }
 
-void runBuild(RunState& state, std::int64_t startTime) {
-    Join join = applyDestinationRule(state);
+void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t startTime) {
+    Join join = applyDestinationRule(arguments, state.settings, state.pieces);
     checkCommandLineOrExit(state.settings, join);
     checkBufferSizeOrExit(state.settings);
     refuseExistingDestinationAsPieceOrExit(state, join);

@@ -1,4 +1,4 @@
-#include "split_run.h"
+#include "reminder_file.h"
 
 #include "byte_stream.h"
 #include "fatal_exit.h"
@@ -30,8 +30,8 @@ bool writeCommandWord(ByteStream* file, std::string_view word) {
 // file followed by the list itself, whose lines hold the names bare, one a line; each
 // name in the encoding its reader takes (writeReminderName). Written name by name, so
 // that no copy of the whole list is made.
-bool writeReminderContent(ByteStream* file, const RunState& state, std::int64_t pieces) {
-    const char* source = state.sourceName;
+bool writeReminderContent(ByteStream* file, const RunState& state, const char* source,
+                          std::int64_t pieces) {
     bool written = writeText(file, "BUILD ");
     if (state.settings.listFileGiven) {
         written = written && writeText(file, "@") &&
@@ -89,7 +89,8 @@ std::string_view directoryPrefix(std::string_view name) {
     return directoryPart(name);
 }
 
-void writeReminderFile(RunState& state, std::int64_t pieces, const PieceFiles& files) {
+void writeReminderFile(RunState& state, const char* source, std::int64_t pieces,
+                       const PieceFiles& files) {
     RunSettings& settings = state.settings;
     const std::unique_ptr<char[]> beside = pathBesideTheFirstPiece(state.pieces);
     const char* path = beside != nullptr ? beside.get() : reminderName;
@@ -138,7 +139,7 @@ void writeReminderFile(RunState& state, std::int64_t pieces, const PieceFiles& f
     // it the stream's own small buffer serves.
     setStreamBuffer(file, state.secondBuffer, static_cast<std::size_t>(settings.halfBuffer));
     // Written out and closed before "O.K.", so that a full disk is reported.
-    bool written = writeReminderContent(file, state, pieces) && flushStream(file);
+    bool written = writeReminderContent(file, state, source, pieces) && flushStream(file);
     if (!closeStream(file) || !written) {
         failToWrite();
     }

@@ -1,28 +1,25 @@
-#include "split_run.h"
+#include "split_arguments.h"
 
 #include "text_streams.h"
 
-bool takeSplitArgument(const char* argument, RunState& state) {
-    if (state.sourceName == nullptr) {
-        state.sourceName = argument;
-    } else if (state.settings.listFileGiven) {
-        errPrintf("... %s ignorato: lista in file! (W3)\n", argument);
-    } else {
-        return appendPieceName(state.pieces, argument);
+ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
+                                   SplitArguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const OptionOutcome option = takeOption(argument, settings, pieceCount(pieces) > 0);
+        if (option == OptionOutcome::HelpAsked) {
+            return ParseOutcome::HelpAsked;
+        }
+        if (option == OptionOutcome::Taken) {
+            continue;
+        }
+        if (arguments.sourceName == nullptr) {
+            arguments.sourceName = argument;
+        } else if (settings.listFileGiven) {
+            errPrintf("... %s ignorato: lista in file! (W3)\n", argument);
+        } else if (!appendPieceName(pieces, argument)) {
+            return ParseOutcome::NameNotStored;
+        }
     }
-    return true;
+    return ParseOutcome::Done;
 }
-
-const ProgramCommandLine splitCommandLine = {
-    takeSplitArgument,
-    showSplitHelp,
-    "errore: troppi files... (E17)",
-    {
-        "errore di lettura. (E22)",
-        "file non trovato! (E18)",
-        "\nerrore: memoria stack insufficiente... (E19)",
-        "formato non ricosciuto. (E20)",
-        "file danneggiato. (E21)",
-        "\nerrore: minimo due files! (E23)",
-    },
-};

@@ -1,8 +1,14 @@
-#include "split_run.h"
+#include "split_help.h"
 
 #include "console.h"
+#include "exit_code.h"
 #include "process.h"
+#include "start_up.h"
 #include "text_streams.h"
+
+void printSplitSyntax() {
+    outPrintf("%s\n\n Sintassi:\n\n\t split [opt] <sorgente> file1 file2 file3...\n", banner());
+}
 
 void showSplitHelp() {
     clearConsole();

@@ -1,17 +1,52 @@
+#include "fatal_exit.h"
+#include "process.h"
 #include "run_state.h"
+#include "split_arguments.h"
+#include "split_help.h"
 #include "split_run.h"
 #include "start_up.h"
 
 namespace {
+
 // Title, version and description come from the build (programs/CMakeLists.txt).
 constexpr char versionRecord[] =
     "$VER: " PROGRAM_TITLE " " PROGRAM_VERSION " - " PROGRAM_DESCRIPTION;
+
+constexpr char nameNotStored[] = "errore: troppi files... (E17)";
+
+constexpr ListTexts listTexts = {
+    "errore di lettura. (E22)",
+    "file non trovato! (E18)",
+    "\nerrore: memoria stack insufficiente... (E19)",
+    "formato non ricosciuto. (E20)",
+    "file danneggiato. (E21)",
+    "\nerrore: minimo due files! (E23)",
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::int64_t startTime = startUp(versionRecord, textChecksum(versionRecord));
     RunState& state = processState;
-    readCommandLineOrExit(argc, argv, splitCommandLine, state);
-    runSplit(state, startTime);
+    // On Windows the arguments are taken again, from the wide command line.
+    if (!argumentsAsTyped(argc, argv)) {
+        fatalExit(nameNotStored, ExitCode::OutOfMemory);
+    }
+    SplitArguments arguments;
+    switch (parseSplitCommandLine(argc, argv, state.settings, state.pieces, arguments)) {
+    case ParseOutcome::HelpAsked:
+        showSplitHelp();
+    case ParseOutcome::NameNotStored:
+        fatalExit(nameNotStored, ExitCode::OutOfMemory);
+    case ParseOutcome::Done:
+        break;
+    }
+    if (state.settings.listFileGiven) {
+        const ExitCode code = reportListOutcome(state.settings, state.pieces);
+        if (code != ExitCode::Ok) {
+            fatalExit(listFailureText(listTexts, code), code);
+        }
+    }
+    runSplit(state, arguments, startTime);
     return static_cast<int>(ExitCode::Ok);
 }

@@ -5,9 +5,10 @@
 #include "fatal_exit.h"
 #include "file_system.h"
 #include "overwrite_question.h"
+#include "reminder_file.h"
 #include "run_streams.h"
 #include "same_file.h"
-#include "start_up.h"
+#include "split_help.h"
 #include "text_streams.h"
 
 #include <algorithm>
@@ -23,10 +24,9 @@ namespace {
     fatalExit("errore: due pezzi coincidono... (E25)", ExitCode::BadCommandLine);
 }
 
-void checkPieceCountOrExit(const RunState& state) {
+void checkPieceCountOrExit(const RunState& state, const char* source) {
     // A list file always names two pieces or more by now, but may come without a source.
-    if ((!state.settings.listFileGiven && pieceCount(state.pieces) < 2) ||
-        state.sourceName == nullptr) {
+    if ((!state.settings.listFileGiven && pieceCount(state.pieces) < 2) || source == nullptr) {
         if (!state.settings.quiet) {
             printSplitSyntax();
         }
@@ -68,10 +68,10 @@ std::uint64_t measureSourceOrExit(const char* source) {
     return size;
 }
 
-void openSourceOrExit(RunState& state, PieceFiles& files) {
+void openSourceOrExit(RunState& state, const char* source, PieceFiles& files) {
     unsigned char* const readBuffer = state.firstBuffer;
     openForReadingOrExit(
-        state.inputStream, state.sourceName, readBuffer, state.settings.halfBuffer,
+        state.inputStream, source, readBuffer, state.settings.halfBuffer,
         {"file sorgente non trovato! (E6)", "settaggio del buffer di lettura fallito! (E7)"});
     recordSource(files, state.inputStream);
 }
@@ -195,26 +195,23 @@ void createRemainingPiecesOrExit(RunState& state, std::int64_t open, std::int64_
 
 } // namespace
 
-void printSplitSyntax() {
-    outPrintf("%s\n\n Sintassi:\n\n\t split [opt] <sorgente> file1 file2 file3...\n", banner());
-}
-
-void runSplit(RunState& state, std::int64_t startTime) {
-    checkPieceCountOrExit(state);
+void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t startTime) {
+    const char* const source = arguments.sourceName;
+    checkPieceCountOrExit(state, source);
     checkBufferSizeOrExit(state.settings);
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente. (E3)",
                           "errore: memoria stack insufficiente. (E4)");
     const std::int64_t pieces = pieceCount(state.pieces);
-    std::uint64_t size = measureSourceOrExit(state.sourceName);
+    std::uint64_t size = measureSourceOrExit(source);
     PieceFiles files;
-    refuseOrExit(checkPieceNames(state.sourceName, state.pieces, pieces, files));
-    openSourceOrExit(state, files);
+    refuseOrExit(checkPieceNames(source, state.pieces, pieces, files));
+    openSourceOrExit(state, source, files);
     reportBufferSizes(state.settings);
     createRemainingPiecesOrExit(state, copyIntoPiecesOrExit(state, size, pieces, files), pieces,
                                 files);
     closeRunStream(state.inputStream);
     closePieceOrExit(state);
-    writeReminderFile(state, pieces, files);
+    writeReminderFile(state, source, pieces, files);
     if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);
     }

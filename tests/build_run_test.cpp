@@ -1,7 +1,6 @@
 #include "build_run.h"
 
 #include "command_line_args.h"
-#include "piece_names.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +9,12 @@
 
 namespace {
 
-std::unique_ptr<ParsedLine> parse(std::vector<std::string> words) {
-    return parseLine(takeBuildArgument, std::move(words));
+std::unique_ptr<ParsedLine<BuildArguments>> parse(std::vector<std::string> words) {
+    return parseLine(parseBuildCommandLine, std::move(words));
 }
 
-TEST(BuildArguments, TheDestinationFollowsTheListFile) {
-    auto listed = parse({"@l", "dest", "other"});
-    EXPECT_TRUE(listed->state.settings.listFileGiven);
-    EXPECT_STREQ(listed->state.destinationName, "dest");
-    EXPECT_EQ(listed->state.sourceName, nullptr);
-    EXPECT_TRUE(pieceNames(listed->state.pieces).empty()); // "other" is passed over
-
-    auto plain = parse({"a", "b", "c"});
-    EXPECT_EQ(plain->state.destinationName, nullptr); // the run takes the last name
-    EXPECT_EQ(pieceNames(plain->state.pieces), (std::vector<std::string>{"a", "b", "c"}));
-
-    auto late = parse({"a", "@l", "@m"});
-    EXPECT_FALSE(late->state.settings.listFileGiven);
-    EXPECT_EQ(pieceNames(late->state.pieces), (std::vector<std::string>{"a"}));
+Join destinationRule(const ParsedLine<BuildArguments>& line) {
+    return applyDestinationRule(line.arguments, line.settings, line.pieces);
 }
 
 TEST(DestinationRule, LastNameOrTheNameAfterTheList) {
@@ -46,7 +33,7 @@ TEST(DestinationRule, LastNameOrTheNameAfterTheList) {
     };
     for (const Row& row : rows) {
         auto line = parse(row.words);
-        const Join join = applyDestinationRule(line->state);
+        const Join join = destinationRule(*line);
         EXPECT_EQ(join.pieces, row.pieces) << testing::PrintToString(row.words);
         if (row.destination == nullptr) {
             EXPECT_EQ(join.destination, nullptr) << testing::PrintToString(row.words);
@@ -58,9 +45,9 @@ TEST(DestinationRule, LastNameOrTheNameAfterTheList) {
 
 TEST(DestinationRule, WithAListEveryNameIsAPiece) {
     auto line = parse({"@l", "dest"});
-    ASSERT_TRUE(appendPieceName(line->state.pieces, "p1"));
-    ASSERT_TRUE(appendPieceName(line->state.pieces, "p2"));
-    const Join join = applyDestinationRule(line->state);
+    ASSERT_TRUE(appendPieceName(line->pieces, "p1"));
+    ASSERT_TRUE(appendPieceName(line->pieces, "p2"));
+    const Join join = destinationRule(*line);
     EXPECT_STREQ(join.destination, "dest");
     EXPECT_EQ(join.pieces, 2);
 }

@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include "command_line_args.h"
-#include "piece_names.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +9,23 @@
 
 namespace {
 
-// A positional rule that keeps every argument as a piece, and can be made to fail.
-const char* refusedName = nullptr;
-bool keepAsPiece(const char* argument, RunState& state) {
-    return (refusedName == nullptr || std::string(argument) != refusedName) &&
-           appendPieceName(state.pieces, argument);
+// Takes each word as an option, in order, as a program's loop does; `piecesNamed` is
+// what the loop would tell.
+struct Options {
+    RunSettings settings;
+    std::vector<OptionOutcome> outcomes;
+};
+
+Options takeAll(const std::vector<std::string>& words, bool piecesNamed = false) {
+    Options options;
+    for (const std::string& word : words) {
+        options.outcomes.push_back(takeOption(word.c_str(), options.settings, piecesNamed));
+    }
+    return options;
 }
 
-std::unique_ptr<ParsedLine> parse(std::vector<std::string> words) {
-    return parseLine(keepAsPiece, std::move(words));
-}
+constexpr OptionOutcome taken = OptionOutcome::Taken;
+constexpr OptionOutcome name = OptionOutcome::NotAnOption;
 
 TEST(BufferNumber, ReadsASignedDecimalPrefix) {
     struct Row {
@@ -46,7 +51,7 @@ TEST(BufferNumber, ReadsASignedDecimalPrefix) {
     }
 }
 
-TEST(OptionLoop, BufferIsHalfTheValueDroppingTheRemainder) {
+TEST(Options, BufferIsHalfTheValueDroppingTheRemainder) {
     struct Row {
         const char* argument;
         std::int32_t half;
@@ -55,46 +60,49 @@ TEST(OptionLoop, BufferIsHalfTheValueDroppingTheRemainder) {
                         {"buf=-3", -1},     {"buf=", 0},         {"buf=abc", 0},
                         {"buf=-1", 0},      {"buf=56001", 28000}};
     for (const Row& row : rows) {
-        auto line = parse({row.argument});
-        EXPECT_TRUE(line->state.settings.bufferGiven) << row.argument;
-        EXPECT_EQ(line->state.settings.halfBuffer, row.half) << row.argument;
+        Options options = takeAll({row.argument});
+        EXPECT_EQ(options.outcomes, std::vector<OptionOutcome>{taken}) << row.argument;
+        EXPECT_TRUE(options.settings.bufferGiven) << row.argument;
+        EXPECT_EQ(options.settings.halfBuffer, row.half) << row.argument;
     }
 }
 
-TEST(OptionLoop, OptionsIgnoreCaseAndTheFirstOfARepeatedOneStays) {
-    auto line = parse({"/Q", "/TIME", "BUF=2048", "buf=4096", "src", "a"});
-    const RunSettings& settings = line->state.settings;
-    EXPECT_EQ(line->outcome, ParseOutcome::Done);
+TEST(Options, IgnoreCaseAndTheFirstOfARepeatedOneStays) {
+    Options options = takeAll({"/Q", "/TIME", "BUF=2048", "buf=4096", "src", "/q", "/Time"});
+    const RunSettings& settings = options.settings;
+    EXPECT_EQ(options.outcomes,
+              (std::vector<OptionOutcome>{taken, taken, taken, taken, name, taken, taken}));
     EXPECT_EQ(settings.overwriteMode, OverwriteMode::OverwriteAll);
     EXPECT_FALSE(settings.quiet);
     EXPECT_TRUE(settings.timeFlag);
     EXPECT_EQ(settings.halfBuffer, 1024);
-    EXPECT_EQ(pieceNames(line->state.pieces), (std::vector<std::string>{"src", "a"}));
 
-    auto quiet = parse({"/quiet"});
-    EXPECT_TRUE(quiet->state.settings.quiet);
-    EXPECT_EQ(quiet->state.settings.overwriteMode, OverwriteMode::OverwriteAll);
-    EXPECT_EQ(quiet->state.settings.halfBuffer, defaultHalfBuffer);
-    EXPECT_FALSE(quiet->state.settings.bufferGiven);
+    Options quiet = takeAll({"/quiet", "/QUIET"});
+    EXPECT_EQ(quiet.outcomes, (std::vector<OptionOutcome>{taken, taken}));
+    EXPECT_TRUE(quiet.settings.quiet);
+    EXPECT_EQ(quiet.settings.overwriteMode, OverwriteMode::OverwriteAll);
+    EXPECT_EQ(quiet.settings.halfBuffer, defaultHalfBuffer);
+    EXPECT_FALSE(quiet.settings.bufferGiven);
 }
 
-TEST(OptionLoop, LooksLikeAnOptionButIsAName) {
-    auto line = parse({"/x", "-q", "", "/qq", "@"});
-    EXPECT_EQ(pieceNames(line->state.pieces), (std::vector<std::string>{"/x", "-q", "", "/qq"}));
-    EXPECT_FALSE(line->state.settings.listFileGiven); // a piece came before the "@"
+TEST(Options, LooksLikeAnOptionButIsAName) {
+    Options options = takeAll({"/x", "-q", "", "/qq", "/??", "@l"}, true);
+    EXPECT_EQ(options.outcomes, (std::vector<OptionOutcome>{name, name, name, name, name, taken}));
+    EXPECT_FALSE(options.settings.listFileGiven); // a piece came before the "@"
 }
 
-TEST(OptionLoop, StopsAtHelpAndAtANameNotStored) {
-    auto help = parse({"a", "/?", "b", "/time"});
-    EXPECT_EQ(help->outcome, ParseOutcome::HelpAsked);
-    EXPECT_EQ(pieceNames(help->state.pieces), (std::vector<std::string>{"a"}));
-    EXPECT_FALSE(help->state.settings.timeFlag);
+TEST(Options, TheListFileIsTheFirstAtBeforeAnyPiece) {
+    Options options = takeAll({"@", "@other"});
+    EXPECT_EQ(options.outcomes, (std::vector<OptionOutcome>{taken, taken}));
+    EXPECT_TRUE(options.settings.listFileGiven);
+    EXPECT_STREQ(options.settings.listPath, "");
+}
 
-    refusedName = "b";
-    auto full = parse({"a", "b", "c"});
-    refusedName = nullptr;
-    EXPECT_EQ(full->outcome, ParseOutcome::NameNotStored);
-    EXPECT_EQ(pieceNames(full->state.pieces), (std::vector<std::string>{"a"}));
+TEST(Options, HelpIsAskedAndChangesNothing) {
+    Options options = takeAll({"/?"});
+    EXPECT_EQ(options.outcomes, std::vector<OptionOutcome>{OptionOutcome::HelpAsked});
+    EXPECT_FALSE(options.settings.timeFlag);
+    EXPECT_EQ(options.settings.overwriteMode, OverwriteMode::Ask);
 }
 
 TEST(ListOutcome, EachCauseHasItsTextAndCode) {
@@ -119,12 +127,10 @@ TEST(ListOutcome, EachCauseHasItsTextAndCode) {
         settings.listFileGiven = true;
         settings.listPath = row.path.c_str();
         PieceList pieces;
-        ListFailure failure = reportListOutcome(settings, pieces, texts);
-        EXPECT_EQ(failure.code, row.code) << row.path;
-        if (row.message == nullptr) {
-            EXPECT_EQ(failure.message, nullptr) << row.path;
-        } else {
-            EXPECT_STREQ(failure.message, row.message) << row.path;
+        const ExitCode code = reportListOutcome(settings, pieces);
+        EXPECT_EQ(code, row.code) << row.path;
+        if (row.message != nullptr) {
+            EXPECT_STREQ(listFailureText(texts, code), row.message) << row.path;
         }
         releasePieceList(pieces);
     }

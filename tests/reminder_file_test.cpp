@@ -1,5 +1,5 @@
 #include "file_system.h"
-#include "split_run.h"
+#include "reminder_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "split_run.h"
+#include "split_arguments.h"
 
 #include "command_line_args.h"
 #include "piece_names.h"
@@ -10,32 +10,41 @@
 
 namespace {
 
-std::unique_ptr<ParsedLine> parse(std::vector<std::string> words) {
-    return parseLine(takeSplitArgument, std::move(words));
+std::unique_ptr<ParsedLine<SplitArguments>> parse(std::vector<std::string> words) {
+    return parseLine(parseSplitCommandLine, std::move(words));
 }
 
 TEST(SplitArguments, TheFirstNameIsTheSource) {
     auto line = parse({"/q", "src", "a", "b"});
-    ASSERT_NE(line->state.sourceName, nullptr);
-    EXPECT_STREQ(line->state.sourceName, "src");
-    EXPECT_EQ(pieceNames(line->state.pieces), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(line->state.destinationName, nullptr);
+    EXPECT_EQ(line->outcome, ParseOutcome::Done);
+    ASSERT_NE(line->arguments.sourceName, nullptr);
+    EXPECT_STREQ(line->arguments.sourceName, "src");
+    EXPECT_EQ(pieceNames(line->pieces), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(line->settings.overwriteMode, OverwriteMode::OverwriteAll);
 }
 
 TEST(SplitArguments, TheSourceComesBeforeOrAfterTheListFile) {
     auto after = parse({"@pezzi.lst", "src", "extra"});
-    EXPECT_TRUE(after->state.settings.listFileGiven);
-    EXPECT_STREQ(after->state.settings.listPath, "pezzi.lst");
-    EXPECT_STREQ(after->state.sourceName, "src");
-    EXPECT_TRUE(pieceNames(after->state.pieces).empty()); // "extra" is passed over
+    EXPECT_TRUE(after->settings.listFileGiven);
+    EXPECT_STREQ(after->settings.listPath, "pezzi.lst");
+    EXPECT_STREQ(after->arguments.sourceName, "src");
+    EXPECT_TRUE(pieceNames(after->pieces).empty()); // "extra" is passed over
 
     auto pieceFirst = parse({"src", "p1", "@pezzi.lst"});
-    EXPECT_FALSE(pieceFirst->state.settings.listFileGiven);
-    EXPECT_EQ(pieceNames(pieceFirst->state.pieces), (std::vector<std::string>{"p1"}));
+    EXPECT_FALSE(pieceFirst->settings.listFileGiven);
+    EXPECT_EQ(pieceNames(pieceFirst->pieces), (std::vector<std::string>{"p1"}));
 
+    // The source is no piece: an "@" after it alone is the list file.
     auto bare = parse({"src", "@"});
-    EXPECT_TRUE(bare->state.settings.listFileGiven);
-    EXPECT_STREQ(bare->state.settings.listPath, "");
+    EXPECT_TRUE(bare->settings.listFileGiven);
+    EXPECT_STREQ(bare->settings.listPath, "");
+}
+
+TEST(SplitArguments, StopsAtHelp) {
+    auto help = parse({"src", "a", "/?", "b", "/time"});
+    EXPECT_EQ(help->outcome, ParseOutcome::HelpAsked);
+    EXPECT_EQ(pieceNames(help->pieces), (std::vector<std::string>{"a"}));
+    EXPECT_FALSE(help->settings.timeFlag);
 }
 
 TEST(SplitArguments, ManyNamesAreKeptInOrder) {
@@ -44,7 +53,7 @@ TEST(SplitArguments, ManyNamesAreKeptInOrder) {
         words.push_back("p" + std::to_string(i));
     }
     auto line = parse(words);
-    const PieceList& pieces = line->state.pieces;
+    const PieceList& pieces = line->pieces;
     ASSERT_EQ(pieceCount(pieces), 50000);
     EXPECT_STREQ(pieceNameAt(pieces, 1), "p0");
     EXPECT_STREQ(pieceNameAt(pieces, 31416), "p31415");

@@ -4,9 +4,9 @@
 // are the arguments, separated by NUL bytes.
 #include "fuzz_entry.h"
 
-#include "build_run.h"
+#include "build_arguments.h"
 #include "command_line.h"
-#include "split_run.h"
+#include "split_arguments.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const ProgramCommandLine& program = (data[0] & 1) != 0 ? buildCommandLine : splitCommandLine;
+    const bool build = (data[0] & 1) != 0;
     std::vector<std::string> arguments{"program"};
     std::string current;
     for (std::size_t i = 1; i < size; ++i) {
@@ -80,28 +80,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     argv.push_back(nullptr);
 
-    RunState state;
-    const ParseOutcome outcome = parseCommandLine(static_cast<int>(arguments.size()), argv.data(),
-                                                  program.takePositional, state);
-    const RunSettings& settings = state.settings;
+    RunSettings settings;
+    PieceList pieces;
+    SplitArguments splitArguments;
+    BuildArguments buildArguments;
+    const int argc = static_cast<int>(arguments.size());
+    const ParseOutcome outcome =
+        build ? parseBuildCommandLine(argc, argv.data(), settings, pieces, buildArguments)
+              : parseSplitCommandLine(argc, argv.data(), settings, pieces, splitArguments);
     if (outcome == ParseOutcome::Done && settings.listFileGiven &&
         std::strchr(settings.listPath, '/') == nullptr) {
-        const ListFailure failure = reportListOutcome(settings, state.pieces, program.listTexts);
+        const ExitCode code = reportListOutcome(settings, pieces);
         const ExitCode allowed[] = {ExitCode::Ok,          ExitCode::BadCommandLine,
                                     ExitCode::ReadError,   ExitCode::NotFound,
                                     ExitCode::OutOfMemory, ExitCode::NoStartMarker,
                                     ExitCode::NoEndMarker};
-        require(std::find(std::begin(allowed), std::end(allowed), failure.code) !=
-                std::end(allowed));
-        require((failure.code == ExitCode::Ok) == (failure.message == nullptr));
+        require(std::find(std::begin(allowed), std::end(allowed), code) != std::end(allowed));
     }
     // Every name comes from the command line or from a list file, none is invented.
-    for (std::int64_t n = 1; n <= pieceCount(state.pieces); ++n) {
-        const std::string name = pieceNameAt(state.pieces, n);
+    for (std::int64_t n = 1; n <= pieceCount(pieces); ++n) {
+        const std::string name = pieceNameAt(pieces, n);
         require(isArgument(arguments, name) || (settings.listFileGiven && isListName(name)));
     }
-    require(state.sourceName == nullptr || isArgument(arguments, state.sourceName));
-    require(state.destinationName == nullptr || isArgument(arguments, state.destinationName));
-    releasePieceList(state.pieces);
+    require(splitArguments.sourceName == nullptr ||
+            isArgument(arguments, splitArguments.sourceName));
+    require(buildArguments.destinationName == nullptr ||
+            isArgument(arguments, buildArguments.destinationName));
+    releasePieceList(pieces);
     return 0;
 }

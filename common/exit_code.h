@@ -1,0 +1,16 @@
+// The exit code of a process, by cause; the same numbers in both programs.
+#pragma once
+
+enum class ExitCode : int {
+    Ok = 0,
+    BadCommandLine = 2,
+    ReadError = 3,
+    NotFound = 4,
+    OutOfMemory = 5,
+    BadBufferSize = 6,
+    Interrupted = 8,
+    WriteError = 11,
+    CannotCreate = 12,
+    NoStartMarker = 13,
+    NoEndMarker = 14,
+};

@@ -1,0 +1,17 @@
+// build's command line: the arguments that are no options are pieces, the last of them
+// the destination; in list-file mode the first is the destination (the others passed
+// over with W2).
+#pragma once
+
+#include "command_line.h"
+
+struct BuildArguments {
+    // In list-file mode, the first name after the options; nullptr otherwise, the run then
+    // taking the last piece name (applyDestinationRule).
+    const char* destinationName = nullptr;
+};
+
+// The loop over the arguments after the program's name: the options into `settings`,
+// the names into `pieces` or `arguments`. Prints only the warnings.
+ParseOutcome parseBuildCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
+                                   BuildArguments& arguments);

@@ -1,0 +1,14 @@
+// split's command line: the first argument that is no option is the source, the others
+// are pieces (passed over with W3 in list-file mode).
+#pragma once
+
+#include "command_line.h"
+
+struct SplitArguments {
+    const char* sourceName = nullptr; // as typed; nullptr when not given
+};
+
+// The loop over the arguments after the program's name: the options into `settings`,
+// the source into `arguments`, the pieces into `pieces`. Prints only the warnings.
+ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
+                                   SplitArguments& arguments);
