@@ -1,4 +1,4 @@
-#include "byte_stream.h"
+#include "byte_stream_platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +65,10 @@ const OpenedFile& openedFileOf(const ByteStream* stream) {
 
 bool emptyStream(ByteStream* stream) {
     return !stream->opened.holdsBytes || truncateFile(stream->file);
+}
+
+bool streamFailed(const ByteStream* stream) {
+    return stream->error;
 }
 
 bool setStreamBuffer(ByteStream* stream, unsigned char* buffer, std::size_t size) {

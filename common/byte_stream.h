@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-// An open file of the platform; invalidFile when none.
-using FileHandle = std::intptr_t;
-constexpr FileHandle invalidFile = -1;
-
 // What an open file is, as found when it was opened. The identity is known for every
 // file that can hold bytes; a device or a pipe may have none to tell (Windows), and a
 // stream opened for reading may leave it to be asked when needed (queryStreamIdentity).
@@ -24,20 +20,9 @@ struct OpenedFile {
     std::uint64_t size = 0; // the bytes it held when opened, when sizeKnown
 };
 
-struct ByteStream {
-    FileHandle file = invalidFile;
-    OpenedFile opened;
-    bool writing = false;
-    bool error = false;
-    bool atEnd = false;     // reading: the file has no more bytes
-    bool kernelCopy = true; // false once a copy inside the kernel, from or to it, failed
-    unsigned char* buffer = nullptr;
-    std::size_t capacity = 0;
-    std::size_t start = 0;      // reading: next byte to hand out
-    std::size_t end = 0;        // reading: bytes held; writing: bytes waiting to be written
-    std::uint64_t position = 0; // bytes read from or written to the file so far
-    unsigned char ownBuffer[512];
-};
+// A stream on an open file; its record belongs to the implementation
+// (byte_stream_platform.h).
+struct ByteStream;
 
 // Opens a file for reading; nullptr when it cannot be opened (a directory cannot).
 ByteStream* openForReading(const char* path);
@@ -59,6 +44,9 @@ const OpenedFile& openedFileOf(const ByteStream* stream);
 // Empties the file of a stream opened for writing when it held bytes; a FIFO or a device
 // is left as it is. False when it cannot be emptied.
 bool emptyStream(ByteStream* stream);
+
+// Whether a read or a write of the stream failed (the end of a file is no failure).
+bool streamFailed(const ByteStream* stream);
 
 // Gives the stream the caller's buffer of `size` bytes; false when the stream has
 // already moved bytes or the buffer is unusable.
@@ -93,23 +81,8 @@ enum class CopyOutcome { Ok, ReadError, WriteError };
 // the buffers go on from where it stopped and find a failure as they would have.
 CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count);
 
-// Platform side: the files themselves. Each open tells what it opened (OpenedFile).
-FileHandle openFileForReading(const char* path, OpenedFile& opened);
-// Creates the file when it is missing; an existing one keeps its bytes.
-FileHandle openFileForWriting(const char* path, OpenedFile& opened);
-// Creates a new file; `exists` tells a failure because the name is taken.
-FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists);
-bool truncateFile(FileHandle file);
-// Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
-long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
-// Writes all `count` bytes, retrying short writes; false on a real failure.
-bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
-// Moves up to `count` bytes from the position of `in` to that of `out` inside the kernel,
-// advancing both: the count moved, 0 at the end of `in`, -1 when it cannot (no such
-// call, another file system, a failure), which the buffers are then left to tell.
-long long copyInKernel(FileHandle in, FileHandle out, std::size_t count);
-bool closeFile(FileHandle file);
-// Which file an open stream is on (see FileIdentity); false when it cannot be told.
+// Which file an open stream is on (see FileIdentity), asked of the open file; false when
+// it cannot be told.
 bool queryStreamIdentity(const ByteStream* stream, FileIdentity& identity);
 // Whether an open stream is on the file that `identity` names; asks the system for as
 // little as it can, since it is asked of every piece.

@@ -2,6 +2,7 @@
 #include "console.h"
 
 #include "text_streams.h"
+#include "text_streams_platform.h"
 
 #include <cerrno>
 #include <csignal>

@@ -118,7 +118,7 @@ bool appendListName(PieceList& list, std::string_view line) {
 enum class Section { Before, Inside, Ended };
 
 ListReadStatus finish(ByteStream* stream, ListReadStatus status) {
-    if (stream->error) {
+    if (streamFailed(stream)) {
         status = ListReadStatus::ReadError;
     }
     closeStream(stream);

@@ -1,4 +1,5 @@
 #include "text_streams.h"
+#include "text_streams_platform.h"
 
 #include <charconv>
 #include <cstdarg>

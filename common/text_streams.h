@@ -38,15 +38,3 @@ void flushStandardOutput();
 
 // Whether standard output is a terminal (the console).
 bool standardOutputIsTerminal();
-
-// Platform side: writes bytes as they are to standard output (1) or standard error (2),
-// retrying short writes; whether that handle is a terminal; and whether it is a
-// terminal that shows UTF-8.
-void writeStandardHandle(int handle, const char* bytes, std::size_t count);
-bool standardHandleIsTerminal(int handle);
-bool standardHandleShowsUtf8(int handle);
-
-// The bytes that stand for the next character of a name (not empty) in redirected
-// output, at most 4 into `out`; `taken` is set to the bytes of the name it used. POSIX:
-// the byte itself. Windows: the character in the ANSI code page, '?' when it has none.
-std::size_t redirectedNameCharacter(const char* name, std::size_t& taken, char* out);

@@ -1,4 +1,4 @@
-#include "text_streams.h"
+#include "text_streams_platform.h"
 
 #include <cerrno>
 #include <clocale>

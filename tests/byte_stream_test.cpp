@@ -1,4 +1,6 @@
 #include "byte_stream.h"
+// The test of the blocks looks into the stream's record: where each call left the file.
+#include "byte_stream_platform.h"
 
 #include "temp_folder.h"
 
@@ -61,7 +63,7 @@ TEST(ByteStream, InputEndingEarlyIsAReadErrorAfterTheBytesThatWereThere) {
     ASSERT_NE(in, nullptr);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(copyBytes(in, out, 9), CopyOutcome::ReadError);
-    EXPECT_FALSE(in->error); // the end, not a failure
+    EXPECT_FALSE(streamFailed(in)); // the end, not a failure
     EXPECT_TRUE(closeStream(in));
     EXPECT_TRUE(closeStream(out));
     EXPECT_EQ(folder.read("out"), "abcde");
@@ -76,7 +78,7 @@ TEST(ByteStream, WriteFailureShowsAtTheFlushAndAtClose) {
         ASSERT_TRUE(writeByte(full, 'x')); // still in the buffer
     }
     EXPECT_FALSE(writeByte(full, 'y'));
-    EXPECT_TRUE(full->error);
+    EXPECT_TRUE(streamFailed(full));
     EXPECT_FALSE(closeStream(full));
 
     ByteStream* small = openForWriting("/dev/full");

@@ -1,0 +1,46 @@
+// The seam between the byte streams and the platform: the record of a stream, on the
+// platform's handle of an open file, and the calls on files that each platform makes
+// (byte_stream_posix.cpp, byte_stream_win32.cpp). Included only by the streams' own
+// implementation.
+#pragma once
+
+#include "byte_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// An open file of the platform; invalidFile when none.
+using FileHandle = std::intptr_t;
+constexpr FileHandle invalidFile = -1;
+
+struct ByteStream {
+    FileHandle file = invalidFile;
+    OpenedFile opened;
+    bool writing = false;
+    bool error = false;
+    bool atEnd = false;     // reading: the file has no more bytes
+    bool kernelCopy = true; // false once a copy inside the kernel, from or to it, failed
+    unsigned char* buffer = nullptr;
+    std::size_t capacity = 0;
+    std::size_t start = 0;      // reading: next byte to hand out
+    std::size_t end = 0;        // reading: bytes held; writing: bytes waiting to be written
+    std::uint64_t position = 0; // bytes read from or written to the file so far
+    unsigned char ownBuffer[512];
+};
+
+// Each open tells what it opened (OpenedFile).
+FileHandle openFileForReading(const char* path, OpenedFile& opened);
+// Creates the file when it is missing; an existing one keeps its bytes.
+FileHandle openFileForWriting(const char* path, OpenedFile& opened);
+// Creates a new file; `exists` tells a failure because the name is taken.
+FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists);
+bool truncateFile(FileHandle file);
+// Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
+long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
+// Writes all `count` bytes, retrying short writes; false on a real failure.
+bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
+// Moves up to `count` bytes from the position of `in` to that of `out` inside the kernel,
+// advancing both: the count moved, 0 at the end of `in`, -1 when it cannot (no such
+// call, another file system, a failure), which the buffers are then left to tell.
+long long copyInKernel(FileHandle in, FileHandle out, std::size_t count);
+bool closeFile(FileHandle file);
