@@ -29,23 +29,22 @@ int main(int argc, char** argv) {
     std::int64_t startTime = startUp(versionRecord, textChecksum(versionRecord));
     RunState& state = processState;
     // On Windows the arguments are taken again, from the wide command line.
-    if (!argumentsAsTyped(argc, argv)) {
-        fatalExit(nameNotStored, ExitCode::OutOfMemory);
-    }
     BuildArguments arguments;
-    switch (parseBuildCommandLine(argc, argv, state.settings, state.pieces, arguments)) {
-    case ParseOutcome::HelpAsked:
+    const ParseOutcome outcome =
+        argumentsAsTyped(argc, argv)
+            ? parseBuildCommandLine(argc, argv, state.settings, state.pieces, arguments)
+            : ParseOutcome::NameNotStored;
+    if (outcome == ParseOutcome::HelpAsked) {
         showBuildHelp();
-    case ParseOutcome::NameNotStored:
-        fatalExit(nameNotStored, ExitCode::OutOfMemory);
-    case ParseOutcome::Done:
-        break;
     }
-    if (state.settings.listFileGiven) {
-        const ExitCode code = reportListOutcome(state.settings, state.pieces);
-        if (code != ExitCode::Ok) {
-            fatalExit(listFailureText(listTexts, code), code);
-        }
+    if (outcome == ParseOutcome::NameNotStored) {
+        fatalExit(nameNotStored, ExitCode::OutOfMemory);
+    }
+    const ExitCode listCode = state.settings.listFileGiven
+                                  ? reportListOutcome(state.settings, state.pieces)
+                                  : ExitCode::Ok;
+    if (listCode != ExitCode::Ok) {
+        fatalExit(listFailureText(listTexts, listCode), listCode);
     }
     runBuild(state, arguments, startTime);
     return static_cast<int>(ExitCode::Ok);

@@ -1,7 +1,9 @@
 #include "byte_stream.h"
+
 // The test of the blocks looks into the stream's record: where each call left the file.
 #include "byte_stream_platform.h"
 
+#include "source_bytes.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +13,9 @@
 
 namespace {
 
-std::string pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
-    }
-    return bytes;
-}
-
 TEST(ByteStream, CopyOverBufferBoundaries) {
     TempFolder folder;
-    const std::string source = pattern(100003);
+    const std::string source = sourceBytes(100003);
     std::string path = folder.file("in", source);
     struct Row {
         std::size_t inSize;
@@ -127,7 +121,7 @@ namespace {
 // ends on a page boundary of the file. Runs of 97 bytes need at most one read each.
 TEST(ByteStream, BlocksEndOnPageBoundaries) {
     TempFolder folder;
-    const std::string source = pattern(200000);
+    const std::string source = sourceBytes(200000);
     std::string path = folder.file("in", source);
     for (std::size_t size : {25000U, 28000U, 8192U, 8191U, 512U}) {
         std::vector<unsigned char> inBuffer(size);

@@ -3,7 +3,9 @@
 // blocks. The file is refused at the open, as by the checks by name, and nothing of it
 // is lost.
 #include "child_process.h"
+#include "link_race.h"
 #include "pty_session.h"
+#include "source_bytes.h"
 #include "temp_folder.h"
 
 #include <fcntl.h>
@@ -34,16 +36,7 @@ std::string linkTarget(const std::string& path) {
 // While the question about `replaced` waits, the test turns it into a link to `target`;
 // the answer Yes then meets the file it must not write.
 TEST_F(RaceTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
-    struct Row {
-        const char* what;
-        const char* program;
-        std::vector<std::string> arguments;
-        const char* replaced;
-        const char* target;
-        int exitCode;
-        const char* message;
-    };
-    const Row rows[] = {
+    const LinkRace rows[] = {
         {"destination into a piece",
          BUILD_PROGRAM,
          {"a", "b", "dest"},
@@ -80,18 +73,13 @@ TEST_F(RaceTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
          0,
          "... RICORDA.TXT non scritto: coincide con un pezzo o con il file sorgente. (W4)\r\n"},
     };
-    for (const Row& row : rows) {
+    for (const LinkRace& row : rows) {
         SCOPED_TRACE(row.what);
         TempFolder work;
-        work.file("src", "abcdef");
-        work.file("a", "abc");
-        work.file("b", "de");
-        work.file(row.replaced, "old");
+        makeRaceFiles(work, row);
         Session session(row.program, row.arguments, work.path());
         ASSERT_TRUE(session.waitFor(question)) << session.shown();
-        const std::string replaced = work.path() + "/" + row.replaced;
-        ASSERT_EQ(unlink(replaced.c_str()), 0);
-        ASSERT_EQ(symlink(row.target, replaced.c_str()), 0);
+        ASSERT_TRUE(turnIntoLink(work, row));
         ASSERT_TRUE(session.waitUntilReading()) << session.shown();
         session.type("s");
         EXPECT_EQ(session.finish(), row.exitCode) << session.shown();
@@ -99,7 +87,7 @@ TEST_F(RaceTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
         EXPECT_EQ(work.read("src"), "abcdef");
         EXPECT_EQ(work.read("a"), "abc");
         EXPECT_EQ(work.read("b"), "de");
-        EXPECT_EQ(linkTarget(replaced), row.target);
+        EXPECT_EQ(linkTarget(work.path() + "/" + row.replaced), row.target);
         if (std::string(row.program) == SPLIT_PROGRAM) {
             EXPECT_EQ(work.read("p1"), "abc");
         }
@@ -128,10 +116,7 @@ TEST_F(RaceTest, NewNameTakenWhileTheQuestionWaitsIsAskedAbout) {
 // Piece 1 is a FIFO, which blocks the run once the pipe is full; meanwhile the name of
 // piece 2, new or existing, is turned into a link to the source.
 TEST_F(RaceTest, LaterPieceTurnedIntoTheSourceWhileAnEarlierOneBlocks) {
-    std::string source;
-    for (int i = 0; i < 256 * 1024; ++i) {
-        source.push_back(static_cast<char>(i * 13 % 251));
-    }
+    const std::string source = sourceBytes(256 * 1024);
     for (bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "existing piece 2" : "new piece 2");
         TempFolder work;

@@ -2,6 +2,7 @@
 // pseudo-terminal that is its controlling terminal: keys are typed at the terminal once
 // the program waits for them, and what the terminal shows is read back.
 #include "pty_session.h"
+#include "source_bytes.h"
 #include "temp_folder.h"
 
 #include <sys/resource.h>
@@ -78,43 +79,37 @@ TEST_F(TerminalTest, SplitAnswersAtAnExistingPiece) {
     }
 }
 
+// Each key that is no answer brings the question back exactly once; the answer after
+// them ends it.
 TEST_F(TerminalTest, KeysThatAreNoAnswerBringTheQuestionAgain) {
-    folder.file("src", "abcdef");
-    folder.file("p1", "old");
-    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir());
-    session.answer("x", 1);
-    session.answer("\r", 2);
-    session.answer(" ", 3);
-    session.answer("\x03", 4); // Ctrl+C is a key, not a signal
-    session.answer("9", 5);
-    session.answer("n", 6);
-    EXPECT_EQ(session.finish(), 8) << session.shown();
-    EXPECT_EQ(session.count(question), 6);
-    EXPECT_EQ(folder.read("p1"), "old");
-}
-
-TEST_F(TerminalTest, ArrowKeyBringsTheQuestionBackExactlyOnce) {
-    folder.file("src", "abcdef");
-    folder.file("p1", "old");
-    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir());
-    session.answer("\x1b[A", 1);
-    session.answer("s", 2);
-    EXPECT_EQ(session.finish(), 0) << session.shown();
-    EXPECT_EQ(session.count(question), 2) << session.shown();
-    EXPECT_EQ(folder.read("p1"), "abc");
-}
-
-TEST_F(TerminalTest, FunctionKeysAndEscapeAreNoAnswer) {
-    folder.file("src", "abcdef");
-    folder.file("p1", "old");
-    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir());
-    session.answer("\x1bOP", 1);    // F1
-    session.answer("\x1b[15~", 2);  // F5
-    session.answer("\x1b[1;5D", 3); // Ctrl+Left
-    session.answer("\x1b", 4);      // Esc alone
-    session.answer("e", 5);
-    EXPECT_EQ(session.finish(), 8) << session.shown();
-    EXPECT_EQ(session.count(question), 5) << session.shown();
+    struct Row {
+        std::vector<std::string> noAnswers;
+        const char* answer;
+        int exitCode;
+        const char* firstPiece;
+    };
+    const Row rows[] = {
+        // Ctrl+C is a key, not a signal.
+        {{"x", "\r", " ", "\x03", "9"}, "n", 8, "old"},
+        {{"\x1b[A"}, "s", 0, "abc"}, // an arrow key
+        // F1, F5, Ctrl+Left, Esc alone.
+        {{"\x1bOP", "\x1b[15~", "\x1b[1;5D", "\x1b"}, "e", 8, "old"},
+    };
+    for (const Row& row : rows) {
+        const std::string keys = testing::PrintToString(row.noAnswers);
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file("p1", "old");
+        Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
+        int asked = 0;
+        for (const std::string& key : row.noAnswers) {
+            session.answer(key, ++asked);
+        }
+        session.answer(row.answer, ++asked);
+        EXPECT_EQ(session.finish(), row.exitCode) << keys << "\n" << session.shown();
+        EXPECT_EQ(session.count(question), asked) << keys << "\n" << session.shown();
+        EXPECT_EQ(work.read("p1"), row.firstPiece) << keys;
+    }
 }
 
 TEST_F(TerminalTest, SignalDuringTheReadRestoresTheTerminal) {
@@ -180,33 +175,30 @@ TEST_F(TerminalTest, RedirectedStandardInputDoesNotAnswer) {
     EXPECT_EQ(folder.read("p1"), "old");
 }
 
+// Yes leaves the next existing file to be asked about, the reminder included; All
+// asks no more.
 TEST_F(TerminalTest, YesAsksAgainAllAsksNoMore) {
-    {
+    struct Row {
+        std::vector<std::string> answers; // one a question
+    };
+    const Row rows[] = {{{"s", "s", "s"}}, {{"t"}}};
+    for (const Row& row : rows) {
+        const std::string keys = testing::PrintToString(row.answers);
         TempFolder work;
         work.file("src", "abcdef");
         work.file("p1", "old1");
         work.file("p2", "old2");
         work.file("RICORDA.TXT", "old reminder");
         Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
-        session.answer("s", 1);
-        session.answer("s", 2);
-        session.answer("s", 3); // the reminder file
-        EXPECT_EQ(session.finish(), 0) << session.shown();
-        EXPECT_EQ(session.count(question), 3);
-        EXPECT_EQ(work.read("RICORDA.TXT"), "BUILD p1 p2 src\r\n");
-    }
-    {
-        TempFolder work;
-        work.file("src", "abcdef");
-        work.file("p1", "old1");
-        work.file("p2", "old2");
-        work.file("RICORDA.TXT", "old reminder");
-        Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
-        session.answer("t", 1);
-        EXPECT_EQ(session.finish(), 0) << session.shown();
-        EXPECT_EQ(session.count(question), 1);
-        EXPECT_EQ(work.read("p2"), "def");
-        EXPECT_EQ(work.read("RICORDA.TXT"), "BUILD p1 p2 src\r\n");
+        int asked = 0;
+        for (const std::string& key : row.answers) {
+            session.answer(key, ++asked);
+        }
+        EXPECT_EQ(session.finish(), 0) << keys << "\n" << session.shown();
+        EXPECT_EQ(session.count(question), asked) << keys;
+        EXPECT_EQ(work.read("p1"), "abc") << keys;
+        EXPECT_EQ(work.read("p2"), "def") << keys;
+        EXPECT_EQ(work.read("RICORDA.TXT"), "BUILD p1 p2 src\r\n") << keys;
     }
 }
 
@@ -259,15 +251,6 @@ TEST_F(TerminalTest, OwnTextsFollowTheTerminalsCharacterSet) {
     }
 }
 
-TEST_F(TerminalTest, DirectoryInPlaceOfTheReminderAfterYes) {
-    folder.file("src", "abcdef");
-    ASSERT_EQ(mkdir((dir() + "/RICORDA.TXT").c_str(), 0755), 0);
-    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir());
-    session.answer("s");
-    EXPECT_EQ(session.finish(), 12) << session.shown();
-    EXPECT_EQ(session.count("\aerrore: file non accessibile... (E15)\r\n"), 1);
-}
-
 TEST_F(TerminalTest, BuildAsksOnceAndKeepsNoAnswer) {
     struct Row {
         const char* key;
@@ -289,14 +272,37 @@ TEST_F(TerminalTest, BuildAsksOnceAndKeepsNoAnswer) {
     }
 }
 
-TEST_F(TerminalTest, BuildDirectoryDestinationAfterYes) {
-    folder.file("a", "abc");
-    folder.file("b", "de");
-    ASSERT_EQ(mkdir((dir() + "/dest").c_str(), 0755), 0);
-    Session session(BUILD_PROGRAM, {"a", "b", "dest"}, dir());
-    session.answer("s");
-    EXPECT_EQ(session.finish(), 12) << session.shown();
-    EXPECT_EQ(session.count("\aerrore: destfile non accessibile... (E4)\r\n"), 1);
+// A directory where the reminder or the destination goes is asked about as an existing
+// file; after Yes it cannot be opened.
+TEST_F(TerminalTest, DirectoryInPlaceOfTheReminderOrTheDestinationAfterYes) {
+    struct Row {
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* directory;
+        const char* message;
+    };
+    const Row rows[] = {
+        {SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "RICORDA.TXT",
+         "\aerrore: file non accessibile... (E15)\r\n"},
+        {BUILD_PROGRAM,
+         {"a", "b", "dest"},
+         "dest",
+         "\aerrore: destfile non accessibile... (E4)\r\n"},
+    };
+    for (const Row& row : rows) {
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file("a", "abc");
+        work.file("b", "de");
+        ASSERT_EQ(mkdir((work.path() + "/" + row.directory).c_str(), 0755), 0);
+        Session session(row.program, row.arguments, work.path());
+        session.answer("s");
+        EXPECT_EQ(session.finish(), 12) << row.directory << "\n" << session.shown();
+        EXPECT_EQ(session.count(question), 1) << row.directory;
+        EXPECT_EQ(session.count(row.message), 1) << row.directory << "\n" << session.shown();
+    }
 }
 
 TEST_F(TerminalTest, SplitHelpClearsTheScreenAndWaitsForAKey) {
@@ -340,10 +346,7 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
     for (const Row& row : rows) {
         setVariable("FAULT_INJECT", std::string("copy=24576,slow=") + row.slowMs);
         TempFolder work;
-        std::string source;
-        for (std::size_t i = 0; i < row.size; ++i) {
-            source.push_back(static_cast<char>(i * 7 % 251));
-        }
+        const std::string source = sourceBytes(row.size);
         const bool split = std::string(row.program) == SPLIT_PROGRAM;
         if (split) {
             work.file("src", source);
@@ -375,10 +378,7 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
 // message, which stands where "O.K." would have stood. The file size limit makes the
 // write fail; it is the test's own soft limit, which the program inherits.
 TEST_F(TerminalTest, WriteErrorAfterTheProgressLineComesOnAClearLine) {
-    std::string source;
-    for (int i = 0; i < 400000; ++i) {
-        source.push_back(static_cast<char>(i * 7 % 251));
-    }
+    const std::string source = sourceBytes(400000);
     folder.file("src", source);
     setVariable("LD_PRELOAD", FAULT_LIBRARY);
     setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");

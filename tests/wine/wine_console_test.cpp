@@ -2,7 +2,9 @@
 // Wine's console host reads the keys from it. There is no way to see when the program
 // waits for its key, so a key is typed again while nothing has happened; an extra key
 // is never read, since each of these runs asks one question at a time.
+#include "link_race.h"
 #include "pty_session.h"
+#include "source_bytes.h"
 #include "temp_folder.h"
 
 #include <dirent.h>
@@ -116,39 +118,29 @@ TEST_F(WineConsoleTest, BuildAsksOnce) {
 // While the question waits, the name asked about is turned into a link to a file the
 // run must not write; the answer Yes then finds that file at the open and leaves it whole.
 TEST_F(WineConsoleTest, NameTurnedIntoALinkWhileTheQuestionWaits) {
-    struct Row {
-        const char* program;
-        std::vector<std::string> arguments;
-        const char* replaced;
-        const char* target;
-        int exitCode;
-        const char* message;
-    };
-    const Row rows[] = {
-        {"build.exe",
+    const LinkRace rows[] = {
+        {"destination into a piece",
+         "build.exe",
          {"a", "b", "dest"},
          "dest",
          "a",
          2,
          "destfile coincide con un pezzo... (E19)"},
-        {"split.exe",
+        {"reminder into a piece",
+         "split.exe",
          {"src", "p1", "p2"},
          "RICORDA.TXT",
          "p1",
          0,
          "RICORDA.TXT non scritto: coincide con un pezzo o con il file sorgente. (W4)"},
     };
-    for (const Row& row : rows) {
+    for (const LinkRace& row : rows) {
+        SCOPED_TRACE(row.what);
         TempFolder work;
-        work.file("src", "abcdef");
-        work.file("a", "abc");
-        work.file("b", "de");
-        work.file(row.replaced, "old");
+        makeRaceFiles(work, row);
         Session session(WINE_PROGRAM, command(row.program, row.arguments), work.path());
         ASSERT_TRUE(session.waitFor(shownQuestion)) << session.shown();
-        const std::string replaced = work.path() + "/" + row.replaced;
-        ASSERT_EQ(unlink(replaced.c_str()), 0);
-        ASSERT_EQ(symlink(row.target, replaced.c_str()), 0);
+        ASSERT_TRUE(turnIntoLink(work, row));
         answer(session, "s", 1, [] { return false; });
         EXPECT_EQ(session.finish(), row.exitCode) << row.program << session.shown();
         EXPECT_EQ(session.count(row.message), 1) << session.shown();
@@ -233,10 +225,7 @@ TEST_F(WineConsoleTest, SplitHelpWaitsForAKey) {
 // last past the delay: the console shows the progress line, and the screen is left as
 // it is without it.
 TEST_F(WineConsoleTest, LongCopyShowsItsProgressAndLeavesTheScreenAsItWas) {
-    std::string source;
-    for (int i = 0; i < 400000; ++i) {
-        source.push_back(static_cast<char>(i * 7 % 251));
-    }
+    const std::string source = sourceBytes(400000);
     folder.file("src", source);
     setenv("LD_PRELOAD", FAULT_LIBRARY, 1);
     setenv("FAULT_INJECT", "slow=200", 1);
