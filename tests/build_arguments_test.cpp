@@ -10,8 +10,8 @@
 
 namespace {
 
-std::unique_ptr<ParsedLine<BuildArguments>> parse(std::vector<std::string> words) {
-    return parseLine(parseBuildCommandLine, std::move(words));
+std::unique_ptr<ParsedLine<BuildArguments>> parse(const std::vector<std::string>& words) {
+    return parseLine(parseBuildCommandLine, words);
 }
 
 TEST(BuildArguments, TheDestinationFollowsTheListFile) {

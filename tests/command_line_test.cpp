@@ -4,22 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Takes each word as an option, in order, as a program's loop does; `piecesNamed` is
-// what the loop would tell.
+// what the loop would tell. The settings point into the words, kept with them.
 struct Options {
+    std::vector<std::string> words;
     RunSettings settings;
     std::vector<OptionOutcome> outcomes;
 };
 
-Options takeAll(const std::vector<std::string>& words, bool piecesNamed = false) {
-    Options options;
-    for (const std::string& word : words) {
-        options.outcomes.push_back(takeOption(word.c_str(), options.settings, piecesNamed));
+std::unique_ptr<Options> takeAll(const std::vector<std::string>& words, bool piecesNamed = false) {
+    auto options = std::make_unique<Options>();
+    options->words = words;
+    for (const std::string& word : options->words) {
+        options->outcomes.push_back(takeOption(word.c_str(), options->settings, piecesNamed));
     }
     return options;
 }
@@ -60,49 +63,49 @@ TEST(Options, BufferIsHalfTheValueDroppingTheRemainder) {
                         {"buf=-3", -1},     {"buf=", 0},         {"buf=abc", 0},
                         {"buf=-1", 0},      {"buf=56001", 28000}};
     for (const Row& row : rows) {
-        Options options = takeAll({row.argument});
-        EXPECT_EQ(options.outcomes, std::vector<OptionOutcome>{taken}) << row.argument;
-        EXPECT_TRUE(options.settings.bufferGiven) << row.argument;
-        EXPECT_EQ(options.settings.halfBuffer, row.half) << row.argument;
+        auto options = takeAll({row.argument});
+        EXPECT_EQ(options->outcomes, std::vector<OptionOutcome>{taken}) << row.argument;
+        EXPECT_TRUE(options->settings.bufferGiven) << row.argument;
+        EXPECT_EQ(options->settings.halfBuffer, row.half) << row.argument;
     }
 }
 
 TEST(Options, IgnoreCaseAndTheFirstOfARepeatedOneStays) {
-    Options options = takeAll({"/Q", "/TIME", "BUF=2048", "buf=4096", "src", "/q", "/Time"});
-    const RunSettings& settings = options.settings;
-    EXPECT_EQ(options.outcomes,
+    auto options = takeAll({"/Q", "/TIME", "BUF=2048", "buf=4096", "src", "/q", "/Time"});
+    const RunSettings& settings = options->settings;
+    EXPECT_EQ(options->outcomes,
               (std::vector<OptionOutcome>{taken, taken, taken, taken, name, taken, taken}));
     EXPECT_EQ(settings.overwriteMode, OverwriteMode::OverwriteAll);
     EXPECT_FALSE(settings.quiet);
     EXPECT_TRUE(settings.timeFlag);
     EXPECT_EQ(settings.halfBuffer, 1024);
 
-    Options quiet = takeAll({"/quiet", "/QUIET"});
-    EXPECT_EQ(quiet.outcomes, (std::vector<OptionOutcome>{taken, taken}));
-    EXPECT_TRUE(quiet.settings.quiet);
-    EXPECT_EQ(quiet.settings.overwriteMode, OverwriteMode::OverwriteAll);
-    EXPECT_EQ(quiet.settings.halfBuffer, defaultHalfBuffer);
-    EXPECT_FALSE(quiet.settings.bufferGiven);
+    auto quiet = takeAll({"/quiet", "/QUIET"});
+    EXPECT_EQ(quiet->outcomes, (std::vector<OptionOutcome>{taken, taken}));
+    EXPECT_TRUE(quiet->settings.quiet);
+    EXPECT_EQ(quiet->settings.overwriteMode, OverwriteMode::OverwriteAll);
+    EXPECT_EQ(quiet->settings.halfBuffer, defaultHalfBuffer);
+    EXPECT_FALSE(quiet->settings.bufferGiven);
 }
 
 TEST(Options, LooksLikeAnOptionButIsAName) {
-    Options options = takeAll({"/x", "-q", "", "/qq", "/??", "@l"}, true);
-    EXPECT_EQ(options.outcomes, (std::vector<OptionOutcome>{name, name, name, name, name, taken}));
-    EXPECT_FALSE(options.settings.listFileGiven); // a piece came before the "@"
+    auto options = takeAll({"/x", "-q", "", "/qq", "/??", "@l"}, true);
+    EXPECT_EQ(options->outcomes, (std::vector<OptionOutcome>{name, name, name, name, name, taken}));
+    EXPECT_FALSE(options->settings.listFileGiven); // a piece came before the "@"
 }
 
 TEST(Options, TheListFileIsTheFirstAtBeforeAnyPiece) {
-    Options options = takeAll({"@", "@other"});
-    EXPECT_EQ(options.outcomes, (std::vector<OptionOutcome>{taken, taken}));
-    EXPECT_TRUE(options.settings.listFileGiven);
-    EXPECT_STREQ(options.settings.listPath, "");
+    auto options = takeAll({"@", "@other"});
+    EXPECT_EQ(options->outcomes, (std::vector<OptionOutcome>{taken, taken}));
+    EXPECT_TRUE(options->settings.listFileGiven);
+    EXPECT_STREQ(options->settings.listPath, "");
 }
 
 TEST(Options, HelpIsAskedAndChangesNothing) {
-    Options options = takeAll({"/?"});
-    EXPECT_EQ(options.outcomes, std::vector<OptionOutcome>{OptionOutcome::HelpAsked});
-    EXPECT_FALSE(options.settings.timeFlag);
-    EXPECT_EQ(options.settings.overwriteMode, OverwriteMode::Ask);
+    auto options = takeAll({"/?"});
+    EXPECT_EQ(options->outcomes, std::vector<OptionOutcome>{OptionOutcome::HelpAsked});
+    EXPECT_FALSE(options->settings.timeFlag);
+    EXPECT_EQ(options->settings.overwriteMode, OverwriteMode::Ask);
 }
 
 TEST(ListOutcome, EachCauseHasItsTextAndCode) {

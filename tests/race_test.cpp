@@ -116,7 +116,7 @@ TEST_F(RaceTest, NewNameTakenWhileTheQuestionWaitsIsAskedAbout) {
 // Piece 1 is a FIFO, which blocks the run once the pipe is full; meanwhile the name of
 // piece 2, new or existing, is turned into a link to the source.
 TEST_F(RaceTest, LaterPieceTurnedIntoTheSourceWhileAnEarlierOneBlocks) {
-    const std::string source = sourceBytes(256 * 1024);
+    const std::string source = sourceBytes(std::size_t{256} * 1024);
     for (bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "existing piece 2" : "new piece 2");
         TempFolder work;

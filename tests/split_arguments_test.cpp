@@ -10,8 +10,8 @@
 
 namespace {
 
-std::unique_ptr<ParsedLine<SplitArguments>> parse(std::vector<std::string> words) {
-    return parseLine(parseSplitCommandLine, std::move(words));
+std::unique_ptr<ParsedLine<SplitArguments>> parse(const std::vector<std::string>& words) {
+    return parseLine(parseSplitCommandLine, words);
 }
 
 TEST(SplitArguments, TheFirstNameIsTheSource) {

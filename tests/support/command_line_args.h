@@ -28,9 +28,9 @@ using ProgramLoop = ParseOutcome (*)(int, char**, RunSettings&, PieceList&, Argu
 
 template <typename Arguments>
 std::unique_ptr<ParsedLine<Arguments>> parseLine(ProgramLoop<Arguments> loop,
-                                                 std::vector<std::string> words) {
+                                                 const std::vector<std::string>& words) {
     auto line = std::make_unique<ParsedLine<Arguments>>();
-    line->words = std::move(words);
+    line->words = words;
     line->words.insert(line->words.begin(), "prog");
     for (std::string& word : line->words) {
         line->argv.push_back(word.data());
