@@ -79,35 +79,31 @@ TEST_F(TerminalTest, SplitAnswersAtAnExistingPiece) {
     }
 }
 
-// Each key that is no answer brings the question back exactly once; the answer after
-// them ends it.
+// Each key that is no answer brings the question back exactly once; the last key, an
+// answer, ends it.
 TEST_F(TerminalTest, KeysThatAreNoAnswerBringTheQuestionAgain) {
     struct Row {
-        std::vector<std::string> noAnswers;
-        const char* answer;
+        std::vector<std::string> keys;
         int exitCode;
         const char* firstPiece;
     };
     const Row rows[] = {
         // Ctrl+C is a key, not a signal.
-        {{"x", "\r", " ", "\x03", "9"}, "n", 8, "old"},
-        {{"\x1b[A"}, "s", 0, "abc"}, // an arrow key
+        {{"x", "\r", " ", "\x03", "9", "n"}, 8, "old"},
+        {{"\x1b[A", "s"}, 0, "abc"}, // an arrow key
         // F1, F5, Ctrl+Left, Esc alone.
-        {{"\x1bOP", "\x1b[15~", "\x1b[1;5D", "\x1b"}, "e", 8, "old"},
+        {{"\x1bOP", "\x1b[15~", "\x1b[1;5D", "\x1b", "e"}, 8, "old"},
     };
     for (const Row& row : rows) {
-        const std::string keys = testing::PrintToString(row.noAnswers);
+        const std::string keys = testing::PrintToString(row.keys);
         TempFolder work;
         work.file("src", "abcdef");
         work.file("p1", "old");
         Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
-        int asked = 0;
-        for (const std::string& key : row.noAnswers) {
-            session.answer(key, ++asked);
-        }
-        session.answer(row.answer, ++asked);
+        session.answerInTurn(row.keys);
         EXPECT_EQ(session.finish(), row.exitCode) << keys << "\n" << session.shown();
-        EXPECT_EQ(session.count(question), asked) << keys << "\n" << session.shown();
+        EXPECT_EQ(session.count(question), static_cast<int>(row.keys.size())) << keys << "\n"
+                                                                              << session.shown();
         EXPECT_EQ(work.read("p1"), row.firstPiece) << keys;
     }
 }
@@ -190,12 +186,9 @@ TEST_F(TerminalTest, YesAsksAgainAllAsksNoMore) {
         work.file("p2", "old2");
         work.file("RICORDA.TXT", "old reminder");
         Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
-        int asked = 0;
-        for (const std::string& key : row.answers) {
-            session.answer(key, ++asked);
-        }
+        session.answerInTurn(row.answers);
         EXPECT_EQ(session.finish(), 0) << keys << "\n" << session.shown();
-        EXPECT_EQ(session.count(question), asked) << keys;
+        EXPECT_EQ(session.count(question), static_cast<int>(row.answers.size())) << keys;
         EXPECT_EQ(work.read("p1"), "abc") << keys;
         EXPECT_EQ(work.read("p2"), "def") << keys;
         EXPECT_EQ(work.read("RICORDA.TXT"), "BUILD p1 p2 src\r\n") << keys;

@@ -167,6 +167,14 @@ class Session {
         type(key);
     }
 
+    // Answers the questions to come in turn, the n-th key the n-th question.
+    void answerInTurn(const std::vector<std::string>& keys) {
+        int nth = 0;
+        for (const std::string& key : keys) {
+            answer(key, ++nth);
+        }
+    }
+
     void type(const std::string& keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
