@@ -4,7 +4,7 @@
 // implementation.
 #pragma once
 
-#include "byte_stream.h"
+#include "opened_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include "byte_stream.h"
 #include "byte_stream_platform.h"
 
 #include "wide_text.h"
