@@ -1,6 +1,7 @@
 // The console keyboard is the controlling terminal, /dev/tty.
 #include "console.h"
 
+#include "process.h"
 #include "text_streams.h"
 #include "text_streams_platform.h"
 
@@ -23,11 +24,13 @@ int terminal = -2;         // -2: not opened yet; -1: no controlling terminal
 int heldBackCode = noCode; // the scan code of an extended key, for the next read
 int pendingByte = noCode;  // a byte read past a lone escape, for the next read
 
-// The mode to restore, also from a signal that ends the process during a read.
+// The mode to restore, also from a signal that ends or stops the process during a read,
+// and the one-key mode to take again when it goes on.
 struct termios savedMode;
+struct termios rawMode;
 volatile sig_atomic_t rawActive = 0;
-const int endingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-struct sigaction previousActions[sizeof endingSignals / sizeof endingSignals[0]];
+struct sigaction previousStop;
+struct sigaction previousContinue;
 
 int openTerminal() {
     if (terminal == -2) {
@@ -40,49 +43,82 @@ int openTerminal() {
     return terminal;
 }
 
-void restoreOnSignal(int signalNumber) {
+void restoreTerminal() {
     if (rawActive != 0) {
         tcsetattr(terminal, TCSANOW, &savedMode);
     }
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
 }
 
-// Switches the terminal to raw input for the length of one read.
-bool enterRawMode(cc_t minimumBytes) {
-    if (tcgetattr(terminal, &savedMode) != 0) {
-        return false;
+// On going on (fg, or SIGCONT after any stop), the read takes its one-key mode again,
+// whatever the shell left the terminal in.
+void resumeRawMode(int /*signalNumber*/) {
+    const int savedErrno = errno;
+    if (rawActive != 0) {
+        tcsetattr(terminal, TCSANOW, &rawMode);
     }
-    struct termios raw = savedMode;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-    raw.c_cc[VMIN] = minimumBytes;
-    raw.c_cc[VTIME] = 0;
+    errno = savedErrno;
+}
+
+// Ctrl+Z: the terminal goes back to its mode for the shell, then the process stops as it
+// would have without this handler.
+void stopWithTerminalRestored(int signalNumber) {
+    const int savedErrno = errno;
+    restoreTerminal();
+    signal(signalNumber, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, signalNumber);
+    raise(signalNumber);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr); // the process stops here, until SIGCONT
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    signal(signalNumber, stopWithTerminalRestored);
+    // Also when the system dropped the stop (a process group without a shell to
+    // continue it), which brings no SIGCONT.
+    resumeRawMode(signalNumber);
+    errno = savedErrno;
+}
+
+void watchStopAndContinue() {
     struct sigaction action {};
-    action.sa_handler = restoreOnSignal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < sizeof endingSignals / sizeof endingSignals[0]; ++i) {
-        sigaction(endingSignals[i], nullptr, &previousActions[i]);
-        // A signal that the caller ignores (nohup, trap '' HUP) stays ignored: it would
-        // otherwise end a process that was meant to live through it.
-        if (previousActions[i].sa_handler != SIG_IGN) {
-            sigaction(endingSignals[i], &action, nullptr);
-        }
+    sigaction(SIGTSTP, nullptr, &previousStop);
+    if (previousStop.sa_handler != SIG_IGN) {
+        action.sa_handler = stopWithTerminalRestored;
+        sigaction(SIGTSTP, &action, nullptr);
     }
-    rawActive = 1;
-    if (tcsetattr(terminal, TCSANOW, &raw) != 0) {
-        rawActive = 0;
-        return false;
-    }
-    return true;
+    sigaction(SIGCONT, nullptr, &previousContinue);
+    action.sa_handler = resumeRawMode;
+    sigaction(SIGCONT, &action, nullptr);
 }
 
 void leaveRawMode() {
     tcsetattr(terminal, TCSANOW, &savedMode);
     rawActive = 0;
-    for (std::size_t i = 0; i < sizeof endingSignals / sizeof endingSignals[0]; ++i) {
-        sigaction(endingSignals[i], &previousActions[i], nullptr);
+    sigaction(SIGTSTP, &previousStop, nullptr);
+    sigaction(SIGCONT, &previousContinue, nullptr);
+    setEndingSignalRoutine(nullptr);
+}
+
+// Switches the terminal to raw input for the length of one read. The signal keys keep
+// their meaning (Ctrl+C ends the program as anywhere else in the run), so the terminal
+// is restored before a signal ends or stops the process.
+bool enterRawMode(cc_t minimumBytes) {
+    if (tcgetattr(terminal, &savedMode) != 0) {
+        return false;
     }
+    rawMode = savedMode;
+    rawMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    rawMode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    rawMode.c_cc[VMIN] = minimumBytes;
+    rawMode.c_cc[VTIME] = 0;
+    setEndingSignalRoutine(restoreTerminal);
+    watchStopAndContinue();
+    rawActive = 1;
+    if (tcsetattr(terminal, TCSANOW, &rawMode) != 0) {
+        leaveRawMode();
+        return false;
+    }
+    return true;
 }
 
 bool inputWaiting(int timeoutMs) {
@@ -187,10 +223,12 @@ int readControlSequence() {
         int letter = sequenceByte();
         return letter >= 'A' && letter <= 'E' ? 0x3B + (letter - 'A') : 0;
     }
+    // No key has a number above two digits: a longer one stays above them all.
+    constexpr int beyondEveryKey = 1000;
     int number = 0;
     bool firstParameter = true;
     while (byte >= 0x20 && byte <= 0x3F) { // parameters and intermediates
-        if (byte >= '0' && byte <= '9' && firstParameter) {
+        if (byte >= '0' && byte <= '9' && firstParameter && number < beyondEveryKey) {
             number = number * 10 + (byte - '0');
         } else if (byte == ';') {
             firstParameter = false;
@@ -229,7 +267,10 @@ int readRawKey(bool echo) {
             return extendedPrefix; // no echo for an extended key
         }
     }
-    if (code != noCode && echo) {
+    // Only a code that shows as a character is echoed: Esc or another control code
+    // would act on the terminal instead.
+    const bool printable = (code >= 0x20 && code <= 0x7E) || code >= 0x80;
+    if (printable && echo) {
         auto byte = static_cast<unsigned char>(code);
         while (write(terminal, &byte, 1) < 0 && errno == EINTR) {
         }

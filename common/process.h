@@ -19,6 +19,12 @@ bool argumentsAsTyped(int& argc, char**& argv);
 // endProcess. Standard output is written out after it.
 void registerAtExit(void (*routine)());
 
+// Sets the routine that runs when a signal ends the process (POSIX: SIGHUP, SIGINT,
+// SIGQUIT, SIGTERM, unless the caller ignores it), just before the signal takes its
+// usual course; nullptr puts back what was there before. The routine runs inside a
+// signal handler: it may only make calls that are safe there. Windows: nothing is set.
+void setEndingSignalRoutine(void (*routine)());
+
 // Ends the process with an exit code; the registered routine runs.
 [[noreturn]] void endProcess(int exitCode);
 

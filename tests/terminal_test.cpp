@@ -7,6 +7,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -80,7 +82,8 @@ TEST_F(TerminalTest, SplitAnswersAtAnExistingPiece) {
 }
 
 // Each key that is no answer brings the question back exactly once; the last key, an
-// answer, ends it.
+// answer, ends it. Only a key that shows as a character is echoed: no control code
+// reaches the screen but the line ends and the bell.
 TEST_F(TerminalTest, KeysThatAreNoAnswerBringTheQuestionAgain) {
     struct Row {
         std::vector<std::string> keys;
@@ -88,11 +91,15 @@ TEST_F(TerminalTest, KeysThatAreNoAnswerBringTheQuestionAgain) {
         const char* firstPiece;
     };
     const Row rows[] = {
-        // Ctrl+C is a key, not a signal.
-        {{"x", "\r", " ", "\x03", "9", "n"}, 8, "old"},
-        {{"\x1b[A", "s"}, 0, "abc"}, // an arrow key
-        // F1, F5, Ctrl+Left, Esc alone.
-        {{"\x1bOP", "\x1b[15~", "\x1b[1;5D", "\x1b", "e"}, 8, "old"},
+        {{"x", "\r", " ", "\x01", "\x7f", "9", "n"}, 8, "old"}, // Ctrl+A and Backspace
+        {{"\x1b[A", "s"}, 0, "abc"},                            // an arrow key
+        // F1, F5, Ctrl+Left, Esc alone, Esc before a letter (Alt+x: the letter, typed
+        // before the next question, is thrown away), and a sequence whose number has 24
+        // digits.
+        {{"\x1bOP", "\x1b[15~", "\x1b[1;5D", "\x1b", "\x1bx", "\x1b[123456789012345678901234~",
+          "e"},
+         8,
+         "old"},
     };
     for (const Row& row : rows) {
         const std::string keys = testing::PrintToString(row.keys);
@@ -105,23 +112,55 @@ TEST_F(TerminalTest, KeysThatAreNoAnswerBringTheQuestionAgain) {
         EXPECT_EQ(session.count(question), static_cast<int>(row.keys.size())) << keys << "\n"
                                                                               << session.shown();
         EXPECT_EQ(work.read("p1"), row.firstPiece) << keys;
+        for (const std::string& key : row.keys) {
+            const bool shows = key.size() == 1 && key[0] >= 0x20 && key[0] <= 0x7E;
+            EXPECT_GE(session.count(question + (shows ? key : "") + "\r\n"), 1)
+                << testing::PrintToString(key) << "\n"
+                << session.shown();
+        }
+        const std::string& shown = session.shown();
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [](char c) {
+                                    return c >= 0 && c < 0x20 && c != '\r' && c != '\n' &&
+                                           c != '\a';
+                                }),
+                  0)
+            << keys << "\n"
+            << shown;
+        EXPECT_EQ(session.count("\x7f"), 0) << keys;
     }
 }
 
+// A signal at the question, sent or typed as its key, ends the program by that signal
+// with the terminal as it was.
 TEST_F(TerminalTest, SignalDuringTheReadRestoresTheTerminal) {
-    folder.file("src", "abcdef");
-    folder.file("p1", "old");
-    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir());
-    ASSERT_TRUE(session.waitFor(question));
-    ASSERT_TRUE(session.waitUntilReading());
-    EXPECT_EQ(session.mode().c_lflag & ICANON, 0U) << "not in raw mode while reading";
-    session.signal(SIGTERM);
-    EXPECT_EQ(session.finish(), -SIGTERM);
-    struct termios mode = session.mode();
-    EXPECT_NE(mode.c_lflag & ICANON, 0U);
-    EXPECT_NE(mode.c_lflag & ECHO, 0U);
-    EXPECT_NE(mode.c_lflag & ISIG, 0U);
-    EXPECT_EQ(folder.read("p1"), "old");
+    struct Row {
+        const char* typed; // nullptr: the signal is sent
+        int signal;
+    };
+    const Row rows[] = {{nullptr, SIGTERM}, {nullptr, SIGHUP}, {"\x03", SIGINT}, {"\x1c", SIGQUIT}};
+    for (const Row& row : rows) {
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file("p1", "old");
+        Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
+        ASSERT_TRUE(session.waitFor(question));
+        ASSERT_TRUE(session.waitUntilReading());
+        EXPECT_EQ(session.mode().c_lflag & ICANON, 0U) << "not in raw mode while reading";
+        if (row.typed != nullptr) {
+            session.type(row.typed);
+        } else {
+            session.signal(row.signal);
+        }
+        EXPECT_EQ(session.finish(), -row.signal) << session.shown();
+        struct termios mode = session.mode();
+        EXPECT_NE(mode.c_lflag & ICANON, 0U) << row.signal;
+        EXPECT_NE(mode.c_lflag & ECHO, 0U) << row.signal;
+        EXPECT_NE(mode.c_lflag & ISIG, 0U) << row.signal;
+        EXPECT_NE(mode.c_iflag & ICRNL, 0U) << row.signal;
+        EXPECT_EQ(work.read("p1"), "old");
+        EXPECT_NE(access((work.path() + "/p2").c_str(), F_OK), 0);
+    }
 }
 
 TEST_F(TerminalTest, SignalsIgnoredByTheCallerStayIgnoredAtTheQuestion) {
@@ -132,10 +171,12 @@ TEST_F(TerminalTest, SignalsIgnoredByTheCallerStayIgnoredAtTheQuestion) {
     ASSERT_TRUE(session.waitUntilReading());
     session.signal(SIGHUP);
     session.signal(SIGINT);
+    session.type("\x03"); // Ctrl+C: the same ignored signal, and no key
     EXPECT_FALSE(session.exitedWithin(300)) << "ended by a signal its caller ignores";
     ASSERT_TRUE(session.waitUntilReading());
     session.type("s");
     EXPECT_EQ(session.finish(), 0) << session.shown();
+    EXPECT_EQ(session.count(question), 1) << session.shown();
     EXPECT_EQ(folder.read("p1"), "abc");
     EXPECT_EQ(folder.read("p2"), "def");
 
@@ -148,6 +189,50 @@ TEST_F(TerminalTest, SignalsIgnoredByTheCallerStayIgnoredAtTheQuestion) {
     EXPECT_EQ(ended.finish(), -SIGTERM);
     EXPECT_NE(ended.mode().c_lflag & ICANON, 0U);
     EXPECT_NE(ended.mode().c_lflag & ECHO, 0U);
+}
+
+// Stopped at the question, the program leaves the terminal in line mode for the shell;
+// going on, it takes its one-key mode again, so one key answers without Enter. Ctrl+Z is
+// typed under a shell with job control, which stops the job and brings it back with fg;
+// a stop from outside is undone by SIGCONT after the terminal was put in line mode.
+TEST_F(TerminalTest, AfterStopAndContinueOneKeyAnswers) {
+    {
+        folder.file("src", "abcdef");
+        folder.file("p1", "old");
+        Session shell("bash", {"-c", "set -m; \"$0\" src p1 p2; fg", SPLIT_PROGRAM}, dir());
+        ASSERT_TRUE(shell.watchChild());
+        shell.answer("\x1a");
+        ASSERT_TRUE(shell.waitFor("Stopped")) << shell.shown();
+        ASSERT_TRUE(shell.waitFor(question)) << shell.shown();
+        ASSERT_TRUE(shell.waitForMode(true)) << shell.shown();
+        ASSERT_TRUE(shell.waitUntilReading());
+        shell.type("s");
+        EXPECT_EQ(shell.finish(), 0) << shell.shown();
+        EXPECT_EQ(shell.count(question), 1) << shell.shown();
+        EXPECT_EQ(folder.read("p1"), "abc");
+        EXPECT_NE(shell.mode().c_lflag & ICANON, 0U);
+    }
+    {
+        TempFolder work;
+        work.file("src", "abcdef");
+        work.file("p1", "old");
+        Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
+        ASSERT_TRUE(session.waitFor(question));
+        ASSERT_TRUE(session.waitUntilReading());
+        session.signal(SIGSTOP);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!session.stopped() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(session.stopped());
+        session.setMode(lineMode());
+        session.signal(SIGCONT);
+        ASSERT_TRUE(session.waitForMode(true));
+        ASSERT_TRUE(session.waitUntilReading());
+        session.type("s");
+        EXPECT_EQ(session.finish(), 0) << session.shown();
+        EXPECT_EQ(work.read("p2"), "def");
+    }
 }
 
 TEST_F(TerminalTest, KeyTypedBeforeTheQuestionIsThrownAway) {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@ inline struct termios lineMode() {
     mode.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
     mode.c_cc[VINTR] = 3;
     mode.c_cc[VQUIT] = 28;
+    mode.c_cc[VSUSP] = 26;
     mode.c_cc[VERASE] = 127;
     mode.c_cc[VKILL] = 21;
     mode.c_cc[VEOF] = 4;
@@ -144,11 +146,29 @@ class Session {
         return true;
     }
 
+    // Watches the program that the one started runs as its child (a shell's job): its
+    // reads are the ones waited for. False when no child came.
+    bool watchChild() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const std::string file =
+            "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream input(file);
+            pid_t child = -1;
+            if (input >> child && child > 0) {
+                watched_ = child;
+                return true;
+            }
+            readSome(5);
+        }
+        return false;
+    }
+
     // Waits until the program is blocked reading a key, so the key typed next is not
     // thrown away as typed too early.
     bool waitUntilReading() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::string file = "/proc/" + std::to_string(pid_) + "/syscall";
+        std::string file = "/proc/" + std::to_string(watched_ > 0 ? watched_ : pid_) + "/syscall";
         while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream input(file);
             long number = -1;
@@ -179,7 +199,39 @@ class Session {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
-    void signal(int number) const { kill(pid_, number); }
+    void signal(int number) const { kill(watched_ > 0 ? watched_ : pid_, number); }
+
+    // Whether the program is stopped (by SIGSTOP, or Ctrl+Z in a shell's job).
+    bool stopped() const {
+        std::ifstream input("/proc/" + std::to_string(watched_ > 0 ? watched_ : pid_) + "/stat");
+        std::string pid;
+        std::string name;
+        std::string state;
+        // The name stands in parentheses and holds no blank here.
+        return input >> pid >> name >> state && state == "T";
+    }
+
+    // Waits until the terminal's mode is in one-key mode (`raw`) or in line mode.
+    bool waitForMode(bool raw) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (((mode().c_lflag & ICANON) == 0) == raw) {
+                return true;
+            }
+            readSome(5);
+        }
+        return false;
+    }
+
+    void setMode(const struct termios& mode) const { tcsetattr(master_, TCSANOW, &mode); }
+
+    // The terminal's width, as a window's change of size sets it.
+    void setColumns(unsigned short columns) const {
+        struct winsize size {};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
 
     // Whether the program ends within `ms` milliseconds; reads what it shows meanwhile.
     bool exitedWithin(int ms) {
@@ -236,6 +288,7 @@ class Session {
     }
 
     pid_t pid_ = -1;
+    pid_t watched_ = -1;
     int master_ = -1;
     bool ended_ = false;
     int status_ = 0;
