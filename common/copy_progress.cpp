@@ -1,10 +1,11 @@
 #include "copy_progress.h"
 
+#include "process.h"
 #include "text_streams.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <csignal>
 
 namespace {
 
@@ -49,17 +50,79 @@ struct LineWriter {
 };
 
 constexpr std::size_t lineSize = 96;
+// A terminal that does not tell its width is taken as the usual one.
+constexpr std::size_t usualColumns = 80;
 
+// The characters of the line on the screen, for a signal that ends the run to erase it.
+volatile sig_atomic_t widthOnScreen = 0;
+
+// Writes "\r", `width` blanks and "\r" at once: the line is gone and the cursor stands
+// where it began. Called from a signal handler too.
+void writeBlanks(std::size_t width) {
+    char blanks[lineSize + 2];
+    if (width > lineSize) {
+        width = lineSize;
+    }
+    blanks[0] = '\r';
+    for (std::size_t i = 1; i <= width; ++i) {
+        blanks[i] = ' ';
+    }
+    blanks[width + 1] = '\r';
+    writeOutputAtOnce(blanks, width + 2);
+}
+
+void eraseAtSignal() {
+    if (widthOnScreen > 0) {
+        writeBlanks(static_cast<std::size_t>(widthOnScreen));
+    }
+}
+
+// The terminal's width. A line takes one column less, since a character written into
+// the last column moves some terminals to the next row; blanks may fill that column
+// only to erase a line drawn before the window became narrower, and a carriage return
+// follows them at once.
+std::size_t terminalColumns() {
+    const std::size_t columns = standardOutputColumns();
+    return columns == 0 ? usualColumns : columns;
+}
+
+void erase(CopyProgress& progress, std::size_t columns) {
+    if (progress.shownWidth > 0) {
+        writeBlanks(progress.shownWidth < columns ? progress.shownWidth : columns);
+        progress.shownWidth = 0;
+        widthOnScreen = 0;
+    }
+}
+
+// The line as wide as the terminal allows: whole, else without its rate; not at all when
+// even the percentage and the figures do not fit.
 void draw(CopyProgress& progress, std::int64_t nowMs) {
+    const std::size_t columns = terminalColumns();
+    const std::size_t usable = columns - 1;
     char line[lineSize + 1] = "\r";
     std::size_t length = formatProgressLine(line + 1, lineSize, progress.done, progress.total,
                                             nowMs - progress.startMs);
-    // A shorter line than the last one is padded, so that nothing of the last one stays.
-    for (; length < progress.shownWidth && length + 1 < lineSize; ++length) {
-        line[length + 1] = ' ';
+    if (length > usable) {
+        length = formatProgressLine(line + 1, lineSize, progress.done, progress.total, 0);
     }
-    line[length + 1] = '\0';
+    if (length > usable) {
+        erase(progress, columns);
+        return;
+    }
+    if (!progress.erasedAtSignal) {
+        setEndingSignalRoutine(eraseAtSignal);
+        progress.erasedAtSignal = true;
+    }
+    // A shorter line than the last one is padded, so that nothing of the last one stays.
+    const std::size_t padTo = progress.shownWidth < columns ? progress.shownWidth : columns;
+    std::size_t padded = length;
+    for (; padded < padTo; ++padded) {
+        line[padded + 1] = ' ';
+    }
+    line[padded + 1] = '\0';
+    widthOnScreen = static_cast<sig_atomic_t>(padded);
     outText(line);
+    widthOnScreen = static_cast<sig_atomic_t>(length);
     progress.shownWidth = length;
 }
 
@@ -98,7 +161,7 @@ std::size_t formatProgressLine(char* line, std::size_t size, std::uint64_t done,
 }
 
 void beginProgress(CopyProgress& progress, std::uint64_t total, std::int64_t nowMs) {
-    progress = CopyProgress{total, 0, nowMs, nowMs + progressDelayMs, 0};
+    progress = CopyProgress{total, 0, nowMs, nowMs + progressDelayMs, 0, false};
 }
 
 void advanceProgress(CopyProgress& progress, std::uint64_t bytes, std::int64_t nowMs) {
@@ -110,14 +173,11 @@ void advanceProgress(CopyProgress& progress, std::uint64_t bytes, std::int64_t n
 }
 
 void endProgress(CopyProgress& progress) {
-    if (progress.shownWidth == 0) {
-        return;
+    if (progress.shownWidth > 0) {
+        erase(progress, terminalColumns());
     }
-    char blanks[lineSize + 3];
-    blanks[0] = '\r';
-    std::memset(blanks + 1, ' ', progress.shownWidth);
-    blanks[progress.shownWidth + 1] = '\r';
-    blanks[progress.shownWidth + 2] = '\0';
-    outText(blanks);
-    progress.shownWidth = 0;
+    if (progress.erasedAtSignal) {
+        setEndingSignalRoutine(nullptr);
+        progress.erasedAtSignal = false;
+    }
 }

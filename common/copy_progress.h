@@ -15,7 +15,8 @@ struct CopyProgress {
     std::uint64_t done = 0;
     std::int64_t startMs = 0;
     std::int64_t nextDrawMs = 0;
-    std::size_t shownWidth = 0; // characters of the line on the screen; 0 when none
+    std::size_t shownWidth = 0;  // characters of the line on the screen; 0 when none
+    bool erasedAtSignal = false; // whether a signal that ends the run erases it first
 };
 
 // Starts the count of a copy of `total` bytes at `nowMs`.
@@ -24,7 +25,10 @@ void beginProgress(CopyProgress& progress, std::uint64_t total, std::int64_t now
 // Counts `bytes` more as copied; draws the line on standard output when its time has come.
 void advanceProgress(CopyProgress& progress, std::uint64_t bytes, std::int64_t nowMs);
 
-// Erases the line, if one is shown: carriage return, blanks, carriage return.
+// Erases the line, if one is shown: carriage return, blanks, carriage return. The line
+// never takes the terminal's last column, is drawn without its rate when that does not
+// fit and not at all when its figures do not; a signal that ends the run while it is
+// shown erases it before the run ends.
 void endProgress(CopyProgress& progress);
 
 // Writes into `line` the text for `done` of `total` bytes after `elapsedMs`, such as

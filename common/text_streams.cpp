@@ -189,3 +189,11 @@ bool standardOutputIsTerminal() {
     static const bool isTerminal = standardHandleIsTerminal(standardOutput);
     return isTerminal;
 }
+
+std::size_t standardOutputColumns() {
+    return standardOutputIsTerminal() ? standardHandleColumns(standardOutput) : 0;
+}
+
+void writeOutputAtOnce(const char* bytes, std::size_t count) {
+    writeStandardHandle(standardOutput, bytes, count);
+}

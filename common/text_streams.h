@@ -38,3 +38,11 @@ void flushStandardOutput();
 
 // Whether standard output is a terminal (the console).
 bool standardOutputIsTerminal();
+
+// The width of the terminal that is standard output, in columns, asked anew at each
+// call (the window may change size); 0 when it is no terminal or does not tell.
+std::size_t standardOutputColumns();
+
+// Writes ASCII bytes to standard output at once, past its buffer and without
+// translation; on POSIX safe inside a signal handler.
+void writeOutputAtOnce(const char* bytes, std::size_t count);

@@ -12,6 +12,10 @@ void writeStandardHandle(int handle, const char* bytes, std::size_t count);
 bool standardHandleIsTerminal(int handle);
 bool standardHandleShowsUtf8(int handle);
 
+// The width in columns of the terminal behind a standard handle (Windows: its console
+// buffer's width); 0 when it is no terminal or does not tell.
+std::size_t standardHandleColumns(int handle);
+
 // The bytes that stand for the next character of a name (not empty) in redirected
 // output, at most 4 into `out`; `taken` is set to the bytes of the name it used. POSIX:
 // the byte itself. Windows: the character in the ANSI code page, '?' when it has none.

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 void writeStandardHandle(int handle, const char* bytes, std::size_t count) {
@@ -22,6 +23,14 @@ void writeStandardHandle(int handle, const char* bytes, std::size_t count) {
 
 bool standardHandleIsTerminal(int handle) {
     return isatty(handle) == 1;
+}
+
+std::size_t standardHandleColumns(int handle) {
+    struct winsize size {};
+    if (ioctl(handle, TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
 }
 
 // The character set of the user's locale, asked without leaving the process in that

@@ -107,6 +107,15 @@ bool standardHandleIsTerminal(int handle) {
     return handle == 1 ? output : error;
 }
 
+std::size_t standardHandleColumns(int handle) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!standardHandleIsTerminal(handle) ||
+        GetConsoleScreenBufferInfo(handleFor(handle), &info) == FALSE || info.dwSize.X <= 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(info.dwSize.X);
+}
+
 // A console is written characters (writeConsoleText), from UTF-8.
 bool standardHandleShowsUtf8(int handle) {
     return standardHandleIsTerminal(handle);

@@ -395,33 +395,74 @@ TEST_F(TerminalTest, SplitHelpClearsTheScreenAndWaitsForAKey) {
     EXPECT_EQ(session.count("k"), 0) << "the key was echoed";
 }
 
+// The widest stretch written from the start of a row over what stood there, as each
+// progress line is: from a carriage return that no line feed follows, to the next
+// carriage return or line feed.
+std::size_t widestRow(const std::string& shown) {
+    std::size_t widest = 0;
+    std::size_t run = 0;
+    bool over = false;
+    for (char c : shown) {
+        if (c == '\r' || c == '\n') {
+            over = c == '\r';
+            run = 0;
+        } else if (over) {
+            widest = std::max(widest, ++run);
+        }
+    }
+    return widest;
+}
+
 // Writes and kernel copies of one block each, made slow by the fault library, make each
 // copy last past the delay: the progress line appears under the copy's line, and is gone
 // when the copy ends, leaving the screen as it is without it; the files are untouched by
-// it. A quiet run and a short copy show none.
+// it. A quiet run and a short copy show none. The line never reaches the terminal's last
+// column: it loses its rate where that does not fit, and is not drawn where its figures
+// do not; a window made narrower during the run narrows the next lines.
 TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
     struct Row {
         const char* program;
         std::vector<std::string> arguments;
-        std::size_t size;   // of the source, or of each of the two pieces
-        const char* slowMs; // the delay of each write
+        std::size_t size;          // of the source, or of each of the two pieces
+        const char* slowMs;        // the delay of each write
+        unsigned short columns;    // 0: the terminal does not tell
+        unsigned short narrowedTo; // the width set once the first line shows; 0: none
         std::vector<std::string> screen;
         const char* progressTotal; // in a progress line; nullptr when none may appear
+        bool rate;                 // whether the lines of the second copy show a rate
     };
     const std::vector<std::string> splitScreen = {"creazione pezzo 'p1'",    "O.K.", "",
                                                   "creazione pezzo 'p2'",    "O.K.", "",
                                                   "creazione 'RICORDA.TXT'", "O.K.", ""};
     const std::vector<std::string> buildScreen = {
         "unisco 'p1'", "O.K.", "", "unisco 'p2'", "O.K.", "", "'dest'...creato.", ""};
+    const std::vector<std::string> splitArguments = {"src", "p1", "p2"};
     const Row rows[] = {
-        {SPLIT_PROGRAM, {"src", "p1", "p2"}, 400000, "200", splitScreen, " di 200.000 bytes"},
-        {BUILD_PROGRAM, {"p1", "p2", "dest"}, 200000, "200", buildScreen, " di 200.000 bytes"},
-        {SPLIT_PROGRAM, {"/quiet", "src", "p1", "p2"}, 400000, "200", {""}, nullptr},
-        {SPLIT_PROGRAM, {"src", "p1", "p2"}, 60000, "100", splitScreen, nullptr},
+        {SPLIT_PROGRAM, splitArguments, 400000, "200", 80, 0, splitScreen, " di 200.000 bytes",
+         true},
+        {BUILD_PROGRAM,
+         {"p1", "p2", "dest"},
+         200000,
+         "200",
+         0,
+         0,
+         buildScreen,
+         " di 200.000 bytes",
+         true},
+        {SPLIT_PROGRAM, splitArguments, 400000, "200", 40, 0, splitScreen, " di 200.000 bytes",
+         false},
+        {SPLIT_PROGRAM, splitArguments, 400000, "200", 20, 0, splitScreen, nullptr, false},
+        {SPLIT_PROGRAM, splitArguments, 400000, "200", 80, 40, splitScreen, " di 200.000 bytes",
+         false},
+        {SPLIT_PROGRAM, {"/quiet", "src", "p1", "p2"}, 400000, "200", 80, 0, {""}, nullptr, false},
+        {SPLIT_PROGRAM, splitArguments, 60000, "100", 80, 0, splitScreen, nullptr, false},
     };
     setVariable("LD_PRELOAD", FAULT_LIBRARY);
     setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
     for (const Row& row : rows) {
+        const std::string label = testing::PrintToString(row.arguments) + " at " +
+                                  std::to_string(row.columns) + "/" +
+                                  std::to_string(row.narrowedTo) + " columns";
         setVariable("FAULT_INJECT", std::string("copy=24576,slow=") + row.slowMs);
         TempFolder work;
         const std::string source = sourceBytes(row.size);
@@ -433,14 +474,29 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
             work.file("p2", source.substr(0, row.size / 2));
         }
         Session session(row.program, row.arguments, work.path());
-        ASSERT_EQ(session.finish(), 0) << session.shown();
+        session.setColumns(row.columns);
+        if (row.narrowedTo != 0) {
+            ASSERT_TRUE(session.waitFor(" di ")) << label << "\n" << session.shown();
+            session.setColumns(row.narrowedTo);
+        }
+        ASSERT_EQ(session.finish(), 0) << label << "\n" << session.shown();
         const std::string& shown = session.shown();
-        EXPECT_EQ(screenOf(shown), row.screen) << shown;
+        EXPECT_EQ(screenOf(shown), row.screen) << label << "\n" << shown;
+        const std::size_t columns = row.columns == 0 ? 80 : row.columns;
+        EXPECT_LT(widestRow(shown), columns) << label << "\n" << shown;
+        // The second copy's lines come after the window's change.
+        const std::size_t second = shown.find(split ? "pezzo 'p2'" : "unisco 'p2'");
+        const std::string secondCopy = second == std::string::npos ? "" : shown.substr(second);
+        if (row.narrowedTo != 0) {
+            EXPECT_LT(widestRow(secondCopy), row.narrowedTo) << label << "\n" << shown;
+        }
+        EXPECT_EQ(secondCopy.find("B/s") != std::string::npos, row.rate) << label << "\n" << shown;
         if (row.progressTotal != nullptr) {
-            EXPECT_GE(session.count(row.progressTotal), 2) << shown;
-            EXPECT_GE(session.count("%  "), 2) << shown;
+            EXPECT_GE(session.count(row.progressTotal), 2) << label << "\n" << shown;
+            EXPECT_GE(session.count("%  "), 2) << label << "\n" << shown;
         } else {
-            EXPECT_EQ(session.count("\r "), 0) << shown;
+            EXPECT_EQ(session.count("\r "), 0) << label << "\n" << shown;
+            EXPECT_EQ(session.count("%  "), 0) << label << "\n" << shown;
         }
         if (split) {
             EXPECT_EQ(work.read("p1"), source.substr(0, row.size / 2));
@@ -449,6 +505,27 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
         } else {
             EXPECT_EQ(work.read("dest"), source + source.substr(0, row.size / 2));
         }
+    }
+}
+
+// A signal that ends the run while the progress line is shown erases it first: the
+// screen is left with the lines of the run so far, and the run ends by the signal.
+TEST_F(TerminalTest, SignalDuringACopyErasesTheProgressLine) {
+    setVariable("LD_PRELOAD", FAULT_LIBRARY);
+    setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
+    setVariable("FAULT_INJECT", "copy=24576,slow=200");
+    const std::string source = sourceBytes(400000);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        TempFolder work;
+        work.file("src", source);
+        Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
+        session.setColumns(80);
+        ASSERT_TRUE(session.waitFor(" di 200.000 bytes")) << session.shown();
+        session.signal(number);
+        EXPECT_EQ(session.finish(), -number) << session.shown();
+        const std::vector<std::string> screen = {"creazione pezzo 'p1'", ""};
+        EXPECT_EQ(screenOf(session.shown()), screen) << number << "\n" << session.shown();
+        EXPECT_EQ(source.substr(0, work.read("p1").size()), work.read("p1"));
     }
 }
 
