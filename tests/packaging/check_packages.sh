@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The packages, each unpacked in a fresh folder and used for a round trip: the .tar.gz
 # and the .deb of the release preset, the ZIP of the windows preset (its programs under
-# Wine). The .deb is inspected with dpkg-deb and, as root, installed into a scratch root.
+# Wine). The .deb is inspected with dpkg-deb and lintian and, as root, installed into a
+# scratch root. The POSIX packages hold stripped programs, the manual pages (linted with
+# mandoc), the changelog and the copyright file; the build tree keeps its debug
+# information.
 #
 #   check_packages.sh RELEASE_DIR WINDOWS_DIR WINEPREFIX
 set -euo pipefail
@@ -50,13 +53,35 @@ tar -xzf "$tarball" -C "$work/tgz"
 bin=$(echo "$work"/tgz/split-build-*/bin)
 round_trip "$bin/it-split" "$bin/it-build"
 
+# What both POSIX packages hold beside the programs, under the folder they unpack to.
+posix_contents() {
+  local top=$1 program page
+  for program in it-split it-build; do
+    file "$top/bin/$program" | grep -q ', stripped' || fail "$top/bin/$program is not stripped"
+    page="$top/share/man/man1/$program.1.gz"
+    [ -f "$page" ] || fail "no manual page $page"
+    zcat "$page" | mandoc -Tlint -W warning || fail "mandoc finds fault with $page"
+    zcat "$page" | mandoc -Tascii | grep -q "^NOME" || fail "$page shows no NOME"
+  done
+  for text in copyright changelog.gz README.md; do
+    [ -f "$top/share/doc/split-build/$text" ] || fail "no $text in $top/share/doc/split-build"
+  done
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$top/share/doc/split-build/copyright" || fail "copyright is not machine-readable"
+}
+posix_contents "$(echo "$work"/tgz/split-build-*)"
+file "$release/bin/split" | grep -q 'with debug_info, not stripped' ||
+  fail "the build tree lost its debug information: $(file "$release/bin/split")"
+
 # The .deb: what it holds and needs.
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 depends=$(dpkg-deb --field "$deb" Depends)
 [[ $depends == "libc6 (>= "*")" ]] || fail "depends on more than the C library: $depends"
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\.||' | sort)
-expected=$(printf '%s\n' /usr/bin/it-build /usr/bin/it-split /usr/share/doc/split-build/README.md)
+expected=$(printf '%s\n' /usr/bin/it-build /usr/bin/it-split /usr/share/doc/split-build/README.md \
+  /usr/share/doc/split-build/changelog.gz /usr/share/doc/split-build/copyright \
+  /usr/share/man/man1/it-build.1.gz /usr/share/man/man1/it-split.1.gz | sort)
 [ "$files" = "$expected" ] || fail "files of the .deb: $files"
 # It installs beside coreutils: no file of it belongs to a package of this system.
 for file in $files; do
@@ -75,6 +100,9 @@ else
   dpkg -x "$deb" "$root"
 fi
 round_trip "$root/usr/bin/it-split" "$root/usr/bin/it-build"
+posix_contents "$root/usr"
+# Debian's own checks: no error and no warning; tags of the level "info" are only shown.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian finds errors in $deb"
 
 # The ZIP: the two programs and a text with CR LF line ends.
 mkdir "$work/zip"
