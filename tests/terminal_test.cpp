@@ -144,8 +144,7 @@ TEST_F(TerminalTest, SignalDuringTheReadRestoresTheTerminal) {
         work.file("src", "abcdef");
         work.file("p1", "old");
         Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
-        ASSERT_TRUE(session.waitFor(question));
-        ASSERT_TRUE(session.waitUntilReading());
+        ASSERT_TRUE(session.waitForQuestion()) << session.shown();
         EXPECT_EQ(session.mode().c_lflag & ICANON, 0U) << "not in raw mode while reading";
         if (row.typed != nullptr) {
             session.type(row.typed);
@@ -167,8 +166,7 @@ TEST_F(TerminalTest, SignalsIgnoredByTheCallerStayIgnoredAtTheQuestion) {
     folder.file("src", "abcdef");
     folder.file("p1", "old");
     Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir(), "", "", {SIGHUP, SIGINT});
-    ASSERT_TRUE(session.waitFor(question));
-    ASSERT_TRUE(session.waitUntilReading());
+    ASSERT_TRUE(session.waitForQuestion()) << session.shown();
     session.signal(SIGHUP);
     session.signal(SIGINT);
     session.type("\x03"); // Ctrl+C: the same ignored signal, and no key
@@ -183,8 +181,7 @@ TEST_F(TerminalTest, SignalsIgnoredByTheCallerStayIgnoredAtTheQuestion) {
     // A signal that is not ignored still ends the process and restores the terminal.
     folder.file("p1", "old");
     Session ended(SPLIT_PROGRAM, {"src", "p1", "p2"}, dir(), "", "", {SIGHUP});
-    ASSERT_TRUE(ended.waitFor(question));
-    ASSERT_TRUE(ended.waitUntilReading());
+    ASSERT_TRUE(ended.waitForQuestion()) << ended.shown();
     ended.signal(SIGTERM);
     EXPECT_EQ(ended.finish(), -SIGTERM);
     EXPECT_NE(ended.mode().c_lflag & ICANON, 0U);
@@ -217,8 +214,7 @@ TEST_F(TerminalTest, AfterStopAndContinueOneKeyAnswers) {
         work.file("src", "abcdef");
         work.file("p1", "old");
         Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
-        ASSERT_TRUE(session.waitFor(question));
-        ASSERT_TRUE(session.waitUntilReading());
+        ASSERT_TRUE(session.waitForQuestion()) << session.shown();
         session.signal(SIGSTOP);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!session.stopped() && std::chrono::steady_clock::now() < deadline) {

@@ -180,6 +180,9 @@ class Session {
         return false;
     }
 
+    // Waits for the first question, until the program reads its key.
+    bool waitForQuestion() { return waitFor(question) && waitUntilReading(); }
+
     // Answers the question that appears for the `nth` time.
     void answer(const std::string& key, int nth = 1) {
         ASSERT_TRUE(waitFor(question, nth)) << shown_;
