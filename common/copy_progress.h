@@ -1,6 +1,9 @@
 // The progress line of a long copy on the terminal: drawn under the line that announced
 // the copy once the copy has lasted a while, redrawn in place a few times a second, and
-// erased when the copy ends, so that the screen is left as it would be without it.
+// erased when the copy ends, so that the screen is left as it would be without it. The
+// line never takes the terminal's last column: it is drawn without its rate where that
+// does not fit, and not at all where its figures do not. A signal that ends the run
+// while it is shown erases it first.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +28,7 @@ void beginProgress(CopyProgress& progress, std::uint64_t total, std::int64_t now
 // Counts `bytes` more as copied; draws the line on standard output when its time has come.
 void advanceProgress(CopyProgress& progress, std::uint64_t bytes, std::int64_t nowMs);
 
-// Erases the line, if one is shown: carriage return, blanks, carriage return. The line
-// never takes the terminal's last column, is drawn without its rate when that does not
-// fit and not at all when its figures do not; a signal that ends the run while it is
-// shown erases it before the run ends.
+// Erases the line, if one is shown: carriage return, blanks, carriage return.
 void endProgress(CopyProgress& progress);
 
 // Writes into `line` the text for `done` of `total` bytes after `elapsedMs`, such as
