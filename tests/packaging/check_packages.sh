@@ -61,7 +61,8 @@ posix_contents() {
     page="$top/share/man/man1/$program.1.gz"
     [ -f "$page" ] || fail "no manual page $page"
     zcat "$page" | mandoc -Tlint -W warning || fail "mandoc finds fault with $page"
-    zcat "$page" | mandoc -Tascii | grep -q "^NOME" || fail "$page shows no NOME"
+    zcat "$page" | mandoc -Tascii | sed "s/.\x08//g" | grep -q "^NOME" ||
+      fail "$page shows no NOME"
   done
   for text in copyright changelog.gz README.md; do
     [ -f "$top/share/doc/split-build/$text" ] || fail "no $text in $top/share/doc/split-build"
