@@ -77,11 +77,9 @@ if(NOT WIN32)
   # The changes and the licence terms, in the forms Debian reads, where it looks for them.
   install(FILES ${changelog} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright
           DESTINATION ${doc_dir})
-endif()
 
-# A name that another program on PATH has too is told at install time: which of the two
-# runs then depends on the order of PATH.
-if(NOT WIN32)
+  # A name that another program on PATH has too is told at install time: which of the
+  # two runs then depends on the order of PATH.
   install(CODE "
     set(NAMES \"${installed_names}\")
     set(BIN_DIR \"\${CMAKE_INSTALL_PREFIX}/${program_dir}\")
