@@ -55,14 +55,16 @@ round_trip "$bin/it-split" "$bin/it-build"
 
 # What both POSIX packages hold beside the programs, under the folder they unpack to.
 posix_contents() {
-  local top=$1 program page
+  local top=$1 program page rendered
   for program in it-split it-build; do
     file "$top/bin/$program" | grep -q ', stripped' || fail "$top/bin/$program is not stripped"
     page="$top/share/man/man1/$program.1.gz"
     [ -f "$page" ] || fail "no manual page $page"
     zcat "$page" | mandoc -Tlint -W warning || fail "mandoc finds fault with $page"
-    zcat "$page" | mandoc -Tascii | sed "s/.\x08//g" | grep -q "^NOME" ||
-      fail "$page shows no NOME"
+    # Read whole before the look: grep -q would stop at the first match and, under
+    # pipefail, fail the writers it leaves behind.
+    rendered=$(zcat "$page" | mandoc -Tascii | sed "s/.\x08//g")
+    grep -q "^NOME" <<< "$rendered" || fail "$page shows no NOME"
   done
   for text in copyright changelog.gz README.md; do
     [ -f "$top/share/doc/split-build/$text" ] || fail "no $text in $top/share/doc/split-build"
