@@ -16,10 +16,11 @@ struct ByteStream;
 // Opens a file for reading; nullptr when it cannot be opened (a directory cannot).
 ByteStream* openForReading(const char* path);
 
-// Opens a file for writing, creating it when it is missing and keeping what it holds, so
-// that the caller can tell which file it is before a byte of it is lost (openedFileOf),
-// then empty it (emptyStream); nullptr on failure, also when a regular file cannot be
-// told, which must then not be written.
+// Opens a file for writing, keeping what it holds, so that the caller can tell which file
+// it is before a byte of it is lost (openedFileOf), then empty it (emptyStream). Only
+// where nothing stands at the name is a new file created (OpenedFile::created); a
+// symbolic link that leads nowhere is never written through. nullptr on failure, also
+// when a regular file cannot be told, which must then not be written.
 ByteStream* openForWriting(const char* path);
 
 // Creates a new file for writing, failing when anything stands at `path`: a name that

@@ -30,7 +30,8 @@ struct ByteStream {
 
 // Each open tells what it opened (OpenedFile).
 FileHandle openFileForReading(const char* path, OpenedFile& opened);
-// Creates the file when it is missing; an existing one keeps its bytes.
+// Opens what stands at the name, keeping its bytes; creates a new file only where
+// nothing stands. A link that leads nowhere is not written through: the open fails.
 FileHandle openFileForWriting(const char* path, OpenedFile& opened);
 // Creates a new file; `exists` tells a failure because the name is taken.
 FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists);

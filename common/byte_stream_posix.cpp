@@ -42,6 +42,7 @@ int openWithoutWaiting(const char* path, int flags, OpenedFile& opened) {
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
         (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode) && fcntl(fd, F_SETFL, 0) != 0)) {
         close(fd);
+        errno = EBADF; // the name stood for something, which is refused
         return -1;
     }
     describe(info, opened);
@@ -55,13 +56,9 @@ FileHandle openFileForReading(const char* path, OpenedFile& opened) {
     return fd < 0 ? invalidFile : fd;
 }
 
-FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
-    const int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT, opened);
-    return fd < 0 ? invalidFile : fd;
-}
-
 // A new file is a regular one, empty: nothing to wait for. Its identity is still asked,
-// for the checks of the files written after it.
+// for the checks of the files written after it. O_EXCL follows no link: a link that
+// leads nowhere makes the name taken, and its target is never created.
 FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists) {
     const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
     exists = fd < 0 && errno == EEXIST;
@@ -74,7 +71,22 @@ FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exis
         return invalidFile;
     }
     describe(info, opened);
+    opened.created = true;
     return fd;
+}
+
+// What stands at the name is opened, a link to a file being that file; only where
+// nothing stands is a new file created. A link that leads nowhere fails both ways.
+FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
+    const int fd = openWithoutWaiting(path, O_WRONLY, opened);
+    if (fd >= 0) {
+        return fd;
+    }
+    if (errno != ENOENT) {
+        return invalidFile;
+    }
+    bool exists = false;
+    return createFileForWriting(path, opened, exists);
 }
 
 bool truncateFile(FileHandle file) {

@@ -38,14 +38,21 @@ bool describe(HANDLE handle, OpenedFile& opened) {
     return true;
 }
 
-FileHandle openForWritingAs(const char* path, DWORD disposition, OpenedFile& opened, bool& exists) {
+// `missing` tells a failure because nothing stands at the name (OPEN_EXISTING); `exists`
+// one because the name is taken (CREATE_NEW).
+FileHandle openForWritingAs(const char* path, DWORD disposition, OpenedFile& opened, bool& exists,
+                            bool& missing) {
     exists = false;
+    missing = false;
     WidePath wide;
     if (!makeWidePath(path, wide)) {
         return invalidFile;
     }
+    // A new file is made at the name itself, never at the target of a link found there.
+    const DWORD flags =
+        FILE_ATTRIBUTE_NORMAL | (disposition == CREATE_NEW ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE handle = CreateFileW(wide.text, GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                                flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         // A directory, or a file being deleted, refuses the creation as access denied:
         // its name is taken all the same.
@@ -53,6 +60,8 @@ FileHandle openForWritingAs(const char* path, DWORD disposition, OpenedFile& ope
         exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
                  (error == ERROR_ACCESS_DENIED &&
                   GetFileAttributesW(wide.text) != INVALID_FILE_ATTRIBUTES);
+        missing = error == ERROR_FILE_NOT_FOUND &&
+                  GetFileAttributesW(wide.text) == INVALID_FILE_ATTRIBUTES;
         return invalidFile;
     }
     if (!describe(handle, opened)) {
@@ -88,13 +97,23 @@ FileHandle openFileForReading(const char* path, OpenedFile& opened) {
     return fileOf(handle);
 }
 
-FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
-    bool exists = false;
-    return openForWritingAs(path, OPEN_ALWAYS, opened, exists);
+FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists) {
+    bool missing = false;
+    const FileHandle file = openForWritingAs(path, CREATE_NEW, opened, exists, missing);
+    opened.created = file != invalidFile;
+    return file;
 }
 
-FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists) {
-    return openForWritingAs(path, CREATE_NEW, opened, exists);
+// What stands at the name is opened, a link to a file being that file; only where
+// nothing stands is a new file created. A link that leads nowhere fails both ways.
+FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
+    bool exists = false;
+    bool missing = false;
+    const FileHandle file = openForWritingAs(path, OPEN_EXISTING, opened, exists, missing);
+    if (file != invalidFile || !missing) {
+        return file;
+    }
+    return createFileForWriting(path, opened, exists);
 }
 
 bool truncateFile(FileHandle file) {

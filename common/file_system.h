@@ -23,6 +23,21 @@ bool queryFileIdentity(const char* path, FileIdentity& identity);
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
+// What stands at a name that is to be written: nothing; something that leads to no file
+// (a symbolic link pointing nowhere), which counts as taken all the same; or a file,
+// whose identity is then given.
+enum class NameLook { Free, TakenByNoFile, File };
+NameLook lookAtName(const char* path, FileIdentity& identity);
+
+// Whether a piece can be opened for reading, asked before anything is written: missing,
+// there but unreadable (a directory, a file the user may not read), or readable. A FIFO
+// or a device is not opened to be asked, so that nothing at its other end is disturbed.
+enum class ReadLook { Missing, Unreadable, Readable };
+ReadLook lookForReading(const char* path);
+
+// Removes the file at `path`; false when it could not.
+bool removeFile(const char* path);
+
 // The directory part of a name, as a part of it (empty when it has none), by the rules
 // of each platform. POSIX: up to and including the last '/', a backslash being an
 // ordinary character. Windows: up to and including the last backslash, else the first

@@ -44,6 +44,45 @@ bool queryFileIdentity(const char* path, FileIdentity& identity) {
     return known;
 }
 
+// The attributes are those of the name itself: a link that leads nowhere has them.
+NameLook lookAtName(const char* path, FileIdentity& identity) {
+    if (queryFileIdentity(path, identity)) {
+        return NameLook::File;
+    }
+    return pathExists(path) ? NameLook::TakenByNoFile : NameLook::Free;
+}
+
+// A file is opened and closed again to be asked; a device or a pipe (a name under \\.\)
+// is not.
+ReadLook lookForReading(const char* path) {
+    WidePath wide;
+    if (!makeWidePath(path, wide)) {
+        return ReadLook::Missing;
+    }
+    const DWORD attributes = GetFileAttributesW(wide.text);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return ReadLook::Missing;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return ReadLook::Unreadable;
+    }
+    if (std::string_view(path).substr(0, 4) == "\\\\.\\") {
+        return ReadLook::Readable;
+    }
+    HANDLE file = CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return ReadLook::Unreadable;
+    }
+    CloseHandle(file);
+    return ReadLook::Readable;
+}
+
+bool removeFile(const char* path) {
+    WidePath wide;
+    return makeWidePath(path, wide) && DeleteFileW(wide.text) != FALSE;
+}
+
 std::string_view directoryPart(std::string_view name) {
     return windowsDirectoryPart(name);
 }

@@ -15,5 +15,6 @@ struct OpenedFile {
     bool kernelCopyable = false; // a regular file whose bytes the kernel can move (Linux)
     bool holdsBytes = false;     // a regular file that is not empty
     bool sizeKnown = false;
+    bool created = false;   // the open made the file: nothing stood at its name
     std::uint64_t size = 0; // the bytes it held when opened, when sizeKnown
 };

@@ -1,11 +1,7 @@
 #include "overwrite_question.h"
 
 #include "console.h"
-#include "run_settings.h"
 #include "text_streams.h"
-
-// split stores each answer as its OverwriteMode: All must skip every later question.
-static_assert(static_cast<int>(PromptAnswer::All) == static_cast<int>(OverwriteMode::OverwriteAll));
 
 PromptAnswer askContinue() {
     for (;;) {

@@ -4,9 +4,8 @@
 #include <cstdint>
 
 // Whether an existing file is overwritten without a question. It starts as Ask (or
-// OverwriteAll by "/q" and "/quiet"); split then stores in it every answer to the
-// question, as a PromptAnswer value, so it holds the last answer; only OverwriteAll (the
-// value of the answer All) skips the question.
+// OverwriteAll by "/q" and "/quiet"); in split the answer All then sets OverwriteAll,
+// which skips every later question.
 enum class OverwriteMode : int { Ask = 0, OverwriteAll = 2 };
 
 constexpr std::int32_t defaultHalfBuffer = 25000;
@@ -22,3 +21,8 @@ struct RunSettings {
     bool listFileGiven = false;
     const char* listPath = ""; // the argument itself, after its "@"
 };
+
+// Whether the buffer size of "buf=" is one the runs accept.
+constexpr bool halfBufferInRange(const RunSettings& settings) {
+    return settings.halfBuffer >= minimumHalfBuffer && settings.halfBuffer <= maximumHalfBuffer;
+}

@@ -12,9 +12,9 @@ void releaseAtExit() {
     RunState& state = processState;
     closeRunStream(state.inputStream);
     closeRunStream(state.outputStream);
-    delete[] state.firstBuffer;
-    state.firstBuffer = nullptr;
-    delete[] state.secondBuffer;
-    state.secondBuffer = nullptr;
+    delete[] state.readBuffer.data();
+    state.readBuffer = {};
+    delete[] state.writeBuffer.data();
+    state.writeBuffer = {};
     releasePieceList(state.pieces);
 }

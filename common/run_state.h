@@ -5,6 +5,8 @@
 #include "piece_list.h"
 #include "run_settings.h"
 
+#include <span>
+
 // What the run holds from start-up to the end of the process. The programs fill it; the
 // modules they call take the parts they use as parameters.
 struct RunState {
@@ -14,10 +16,11 @@ struct RunState {
     // sets it back to nullptr at once (closeRunStream).
     ByteStream* inputStream = nullptr;
     ByteStream* outputStream = nullptr;
-    // halfBuffer bytes each, allocated once by the run, freed only at exit. split reads
-    // through the first and writes through the second; build the other way round.
-    unsigned char* firstBuffer = nullptr;
-    unsigned char* secondBuffer = nullptr;
+    // halfBuffer bytes each, allocated once by the run (the read buffer first), freed
+    // only at exit: the input stream reads through the one, the output stream writes
+    // through the other.
+    std::span<unsigned char> readBuffer;
+    std::span<unsigned char> writeBuffer;
     PieceList pieces;
 };
 

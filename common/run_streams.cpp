@@ -7,45 +7,39 @@
 
 #include <new>
 
+namespace {
+
+std::span<unsigned char> allocateBuffer(std::size_t size) {
+    auto* bytes = new (std::nothrow) unsigned char[size];
+    return bytes != nullptr ? std::span<unsigned char>(bytes, size) : std::span<unsigned char>();
+}
+
+} // namespace
+
 void allocateBuffersOrExit(RunState& state, const char* firstFailure, const char* secondFailure) {
     auto size = static_cast<std::size_t>(state.settings.halfBuffer);
-    state.firstBuffer = new (std::nothrow) unsigned char[size];
-    if (state.firstBuffer == nullptr) {
+    state.readBuffer = allocateBuffer(size);
+    if (state.readBuffer.empty()) {
         fatalExit(firstFailure, ExitCode::OutOfMemory);
     }
-    state.secondBuffer = new (std::nothrow) unsigned char[size];
-    if (state.secondBuffer == nullptr) {
+    state.writeBuffer = allocateBuffer(size);
+    if (state.writeBuffer.empty()) {
         fatalExit(secondFailure, ExitCode::OutOfMemory);
     }
 }
 
-void openForReadingOrExit(ByteStream*& stream, const char* path, unsigned char* buffer,
-                          std::int32_t size, const StreamTexts& texts) {
+void openForReadingOrExit(ByteStream*& stream, const char* path, std::span<unsigned char> buffer,
+                          const StreamTexts& texts) {
     stream = openForReading(path);
     if (stream == nullptr) {
         fatalExit(texts.cannotOpen, ExitCode::NotFound);
     }
-    if (!setStreamBuffer(stream, buffer, static_cast<std::size_t>(size))) {
-        fatalExit(texts.cannotSetBuffer, ExitCode::OutOfMemory);
-    }
+    setBufferOrExit(stream, buffer, texts.cannotSetBuffer);
 }
 
-bool openForWritingKeeping(ByteStream*& stream, const char* path, OpenedFile& opened) {
-    stream = openForWriting(path);
-    if (stream == nullptr) {
-        return false;
-    }
-    opened = openedFileOf(stream);
-    return true;
-}
-
-void prepareForWritingOrExit(ByteStream* stream, unsigned char* buffer, std::int32_t size,
-                             const StreamTexts& texts) {
-    if (!emptyStream(stream)) {
-        fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
-    }
-    if (!setStreamBuffer(stream, buffer, static_cast<std::size_t>(size))) {
-        fatalExit(texts.cannotSetBuffer, ExitCode::OutOfMemory);
+void setBufferOrExit(ByteStream* stream, std::span<unsigned char> buffer, const char* failure) {
+    if (!setStreamBuffer(stream, buffer.data(), buffer.size())) {
+        fatalExit(failure, ExitCode::OutOfMemory);
     }
 }
 

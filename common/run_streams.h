@@ -5,8 +5,11 @@
 #include "byte_stream.h"
 #include "run_state.h"
 
-// Allocates the first and then the second buffer of the state, halfBuffer bytes each;
-// when memory lacks, ends the process with the text given for that buffer.
+#include <span>
+
+// Allocates the read buffer and then the write buffer of the state, halfBuffer bytes
+// each; when memory lacks, ends the process with the text given for the first or the
+// second allocation.
 void allocateBuffersOrExit(RunState& state, const char* firstFailure, const char* secondFailure);
 
 // A program's texts for the two steps of opening one of its streams.
@@ -16,22 +19,14 @@ struct StreamTexts {
 };
 
 // Opens `path` for reading into `stream`, a stream variable of the state, so that the
-// clean-up closes it whatever comes next; then gives it `buffer` of `size` bytes. Ends
-// the process with the text of the step that failed.
-void openForReadingOrExit(ByteStream*& stream, const char* path, unsigned char* buffer,
-                          std::int32_t size, const StreamTexts& texts);
+// clean-up closes it whatever comes next; then gives it `buffer`. Ends the process with
+// the text of the step that failed.
+void openForReadingOrExit(ByteStream*& stream, const char* path, std::span<unsigned char> buffer,
+                          const StreamTexts& texts);
 
-// Opens `path` for writing into `stream`, keeping what the file holds, and tells which
-// file it is on (`opened`), so that the caller can refuse it before a byte of it is
-// lost. False when it cannot be opened or told; the stream is then none.
-bool openForWritingKeeping(ByteStream*& stream, const char* path, OpenedFile& opened);
-
-// Empties the file opened by openForWritingKeeping, when it holds bytes, and gives it
-// `buffer` of `size` bytes. Ends the process with texts.cannotOpen when the file cannot
-// be emptied (exit code CannotCreate, as for an open that fails) and texts.cannotSetBuffer
-// when the buffer cannot be set.
-void prepareForWritingOrExit(ByteStream* stream, unsigned char* buffer, std::int32_t size,
-                             const StreamTexts& texts);
+// Gives an open stream `buffer`; ends the process with `failure` (exit code OutOfMemory)
+// when it cannot.
+void setBufferOrExit(ByteStream* stream, std::span<unsigned char> buffer, const char* failure);
 
 // A program's texts for a copy between its two streams that fails.
 struct CopyTexts {

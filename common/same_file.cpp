@@ -15,31 +15,27 @@ struct PositionTable {
     std::size_t size; // a power of two
 };
 
-// Puts position n into the table unless a position that `same` finds equal to it is
-// there already; returns whether it was put.
-template <typename Same>
-bool insertPosition(PositionTable table, std::size_t hash, std::uint32_t n, Same same) {
+// The slot that holds a position that `same` finds equal, else the free slot where one
+// would go.
+template <typename Same> std::uint32_t* findSlot(PositionTable table, std::size_t hash, Same same) {
     const std::size_t mask = table.size - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        if (table.slots[i] == 0) {
-            table.slots[i] = n;
-            return true;
-        }
-        if (same(table.slots[i])) {
-            return false;
+        if (table.slots[i] == 0 || same(table.slots[i])) {
+            return &table.slots[i];
         }
     }
 }
 
-// Whether a position that `same` finds equal is in the table.
-template <typename Same> bool holdsPosition(PositionTable table, std::size_t hash, Same same) {
-    const std::size_t mask = table.size - 1;
-    for (std::size_t i = hash & mask; table.slots[i] != 0; i = (i + 1) & mask) {
-        if (same(table.slots[i])) {
-            return true;
-        }
+// Puts position n into the table unless a position that `same` finds equal to it is
+// there already; returns whether it was put.
+template <typename Same>
+bool insertPosition(PositionTable table, std::size_t hash, std::uint32_t n, Same same) {
+    std::uint32_t* slot = findSlot(table, hash, same);
+    if (*slot != 0) {
+        return false;
     }
-    return false;
+    *slot = n;
+    return true;
 }
 
 // File numbers come in runs and strides, which a table probed slot by slot cannot take
@@ -61,12 +57,22 @@ PositionTable writtenTable(const PieceFiles& files) {
     return {files.written.get(), files.writtenSlots};
 }
 
-// Whether one of the pieces written so far is `file`.
-bool isWrittenPiece(const PieceFiles& files, const FileIdentity& file) {
-    return holdsPosition(writtenTable(files), hashOf(file),
-                         [&](std::uint32_t k) { return sameFile(files.identity[k - 1], file); });
+// The slot of the piece written so far whose file had the identity of `file`, else a
+// free one.
+std::uint32_t* writtenSlot(const PieceFiles& files, const FileIdentity& file) {
+    return findSlot(writtenTable(files), hashOf(file),
+                    [&](std::uint32_t k) { return sameFile(files.identity[k - 1], file); });
 }
 
+// Whether one of the pieces written so far is `file`: a piece is closed once written, so
+// its name must still denote it.
+bool isWrittenPiece(const PieceFiles& files, const FileIdentity& file) {
+    const std::uint32_t k = *writtenSlot(files, file);
+    return k != 0 && stillDenotes(pieceNameAt(*files.names, k), file);
+}
+
+// The source is open from the checks of the first piece to those of the reminder: its
+// number cannot go to another file meanwhile.
 bool isSource(const PieceFiles& files, const FileIdentity& file) {
     return files.sourceKnown && sameFile(files.source, file);
 }
@@ -93,19 +99,39 @@ void clear(PositionTable table) {
 
 } // namespace
 
+void recordClosedFile(ClosedRunFile& file, const char* path) {
+    file.path = path;
+    file.known = path != nullptr && queryFileIdentity(path, file.identity);
+}
+
+bool isClosedFile(const ClosedRunFile& file, const FileIdentity& identity) {
+    return file.known && sameFile(file.identity, identity) && stillDenotes(file.path, identity);
+}
+
+bool stillDenotes(const char* path, const FileIdentity& identity) {
+    FileIdentity now;
+    return queryFileIdentity(path, now) && sameFile(now, identity);
+}
+
 // The table of written pieces serves the checks first: by name, then by the files that
 // existing names denote; it is empty again before the first piece is written.
-PieceCheck checkPieceNames(const char* source, const PieceList& list, std::int64_t pieces,
-                           PieceFiles& files) {
+PieceCheck checkPieceNames(const char* source, const char* listPath, const PieceList& list,
+                           std::int64_t pieces, PieceFiles& files) {
+    files.names = &list;
     if (!allocate(pieces, files)) {
         return PieceCheck::OutOfMemory;
     }
+    recordClosedFile(files.list, listPath);
     FileIdentity sourceFile;
     const bool sourceKnown = queryFileIdentity(source, sourceFile);
     for (std::int64_t n = 1; n <= pieces; ++n) {
+        const FileIdentity& piece = files.identity[n - 1];
         files.existed[n - 1] = queryFileIdentity(pieceNameAt(list, n), files.identity[n - 1]);
-        if (files.existed[n - 1] && sourceKnown && sameFile(files.identity[n - 1], sourceFile)) {
+        if (files.existed[n - 1] && sourceKnown && sameFile(piece, sourceFile)) {
             return PieceCheck::IsTheSource;
+        }
+        if (files.existed[n - 1] && isClosedFile(files.list, piece)) {
+            return PieceCheck::IsTheList;
         }
     }
     const PositionTable table = writtenTable(files);
@@ -138,57 +164,43 @@ bool pieceExisted(const PieceFiles& files, std::int64_t n) {
     return files.existed[n - 1];
 }
 
-// One query a piece: a name new at the start seldom exists when its turn comes, and
-// only then are the pieces before it looked up.
-PieceNow pieceNow(const PieceFiles& files, const PieceList& list, std::int64_t n) {
-    const char* name = pieceNameAt(list, n);
-    if (files.existed[n - 1]) {
-        return pathExists(name) ? PieceNow::Exists : PieceNow::Missing;
+PieceCheck checkNamedPiece(const PieceFiles& files, const FileIdentity& file) {
+    if (isSource(files, file)) {
+        return PieceCheck::IsTheSource;
     }
-    FileIdentity now;
-    if (!queryFileIdentity(name, now)) {
-        return PieceNow::Missing;
+    if (isClosedFile(files.list, file)) {
+        return PieceCheck::IsTheList;
     }
-    return isWrittenPiece(files, now) ? PieceNow::WrittenBefore : PieceNow::Exists;
+    return isWrittenPiece(files, file) ? PieceCheck::Coincide : PieceCheck::Distinct;
 }
 
+// A slot found for a piece whose name denotes another file by now is taken over.
 PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened) {
     if (!opened.identityKnown) {
         return PieceCheck::Distinct;
     }
-    if (isSource(files, opened.identity)) {
-        return PieceCheck::IsTheSource;
+    const PieceCheck check = checkNamedPiece(files, opened.identity);
+    if (check != PieceCheck::Distinct) {
+        return check;
     }
+    *writtenSlot(files, opened.identity) = static_cast<std::uint32_t>(n);
     files.identity[n - 1] = opened.identity;
-    auto sameFileAs = [&](std::uint32_t k) {
-        return sameFile(files.identity[k - 1], opened.identity);
-    };
-    const bool added = insertPosition(writtenTable(files), hashOf(opened.identity),
-                                      static_cast<std::uint32_t>(n), sameFileAs);
-    return added ? PieceCheck::Distinct : PieceCheck::Coincide;
+    return PieceCheck::Distinct;
 }
 
 bool isSourceOrPiece(const PieceFiles& files, const FileIdentity& file) {
     return isSource(files, file) || isWrittenPiece(files, file);
 }
 
-bool openedIsSourceOrPiece(const PieceFiles& files, const OpenedFile& opened) {
-    return opened.identityKnown && isSourceOrPiece(files, opened.identity);
-}
-
 bool pathIsPiece(const char* path, const PieceList& list, std::int64_t pieces) {
-    OpenedFile target;
-    target.identityKnown = queryFileIdentity(path, target.identity);
-    return openedIsPiece(target, list, pieces);
+    FileIdentity target;
+    return queryFileIdentity(path, target) && isPiece(target, list, pieces);
 }
 
-bool openedIsPiece(const OpenedFile& opened, const PieceList& list, std::int64_t pieces) {
-    if (!opened.identityKnown) {
-        return false;
-    }
+bool isPiece(const FileIdentity& file, const PieceList& list, std::int64_t pieces) {
     for (std::int64_t n = 1; n <= pieces; ++n) {
         FileIdentity piece;
-        if (queryFileIdentity(pieceNameAt(list, n), piece) && sameFile(piece, opened.identity)) {
+        if (queryFileIdentity(pieceNameAt(list, n), piece) && sameFile(piece, file)) {
             return true;
         }
     }

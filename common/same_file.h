@@ -13,8 +13,29 @@
 #include <cstdint>
 #include <memory>
 
-// The files of one split: its source and its pieces, piece n at index n - 1.
+// A file of the run that is read and closed before anything is written: the list file.
+// Its identity alone proves nothing once it is closed, since the system may give its
+// number to a new file: a match counts only while its name still denotes that identity.
+struct ClosedRunFile {
+    const char* path = nullptr;
+    FileIdentity identity;
+    bool known = false;
+};
+
+// Records the file at `path` (none when `path` is nullptr or denotes nothing).
+void recordClosedFile(ClosedRunFile& file, const char* path);
+
+// Whether `identity` is the closed file, looked at again by name at a match.
+bool isClosedFile(const ClosedRunFile& file, const FileIdentity& identity);
+
+// Whether `path` denotes the file of `identity` now.
+bool stillDenotes(const char* path, const FileIdentity& identity);
+
+// The files of one split: its source and its pieces, piece n at index n - 1, and the list
+// file. The source stays open until the last file is written; the pieces written are
+// closed, so a match with one counts only while its name still denotes it.
 struct PieceFiles {
+    const PieceList* names = nullptr;
     std::unique_ptr<FileIdentity[]> identity; // as found at the start, then as written
     std::unique_ptr<bool[]> existed;          // whether the name denoted a file at the start
     // The pieces written so far, found by their file: an open-addressing table of piece
@@ -23,16 +44,17 @@ struct PieceFiles {
     std::size_t writtenSlots = 0; // a power of two
     FileIdentity source;          // the source as opened
     bool sourceKnown = false;
+    ClosedRunFile list;
 };
 
-enum class PieceCheck { Distinct, IsTheSource, Coincide, OutOfMemory };
+enum class PieceCheck { Distinct, IsTheSource, IsTheList, Coincide, OutOfMemory };
 
-// Compares the names of pieces 1 to `pieces` of `list` with the source, then with each
-// other, as texts and as the files that the existing ones denote; fills `files`. Takes
-// all the memory the run's checks need, so that none is needed later. Cost: constant per
-// piece.
-PieceCheck checkPieceNames(const char* source, const PieceList& list, std::int64_t pieces,
-                           PieceFiles& files);
+// Compares the names of pieces 1 to `pieces` of `list` with the source and the list file
+// (`listPath`, nullptr when none), then with each other, as texts and as the files that
+// the existing ones denote; fills `files`. Takes all the memory the run's checks need,
+// so that none is needed later. Cost: constant per piece.
+PieceCheck checkPieceNames(const char* source, const char* listPath, const PieceList& list,
+                           std::int64_t pieces, PieceFiles& files);
 
 // The source as it was opened, for the checks of the pieces and of the reminder.
 void recordSource(PieceFiles& files, const ByteStream* source);
@@ -40,25 +62,23 @@ void recordSource(PieceFiles& files, const ByteStream* source);
 // Whether the name of piece n denoted a file at the start.
 bool pieceExisted(const PieceFiles& files, std::int64_t n);
 
-// What the name of piece n leads to when its turn comes: nothing, a file, or, for a
-// name that denoted no file at the start, one of the pieces written before it.
-enum class PieceNow { Missing, Exists, WrittenBefore };
-PieceNow pieceNow(const PieceFiles& files, const PieceList& list, std::int64_t n);
+// What the file at the name of a piece is, looked at before a question about it: the
+// source, the list file, a piece written before, or none of them.
+PieceCheck checkNamedPiece(const PieceFiles& files, const FileIdentity& file);
 
-// Piece n, open for writing and not yet emptied: the source, one of the pieces written
-// before it, or neither, in which case it is recorded as written.
+// Piece n, open for writing and not yet emptied: the source, the list file, one of the
+// pieces written before it, or none of them, in which case it is recorded as written.
 PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened);
 
-// Whether a file is the source or one of the pieces written: by its identity, and open.
+// Whether a file is the source or one of the pieces written.
 bool isSourceOrPiece(const PieceFiles& files, const FileIdentity& file);
-bool openedIsSourceOrPiece(const PieceFiles& files, const OpenedFile& opened);
 
 // Whether `path` denotes the same file as one of the first `pieces` names of `list`;
 // one query by name for the path, and, when it exists, one for each piece.
 bool pathIsPiece(const char* path, const PieceList& list, std::int64_t pieces);
 
-// Whether an open file is one of the first `pieces` names of `list`: one query a piece.
-bool openedIsPiece(const OpenedFile& opened, const PieceList& list, std::int64_t pieces);
+// Whether a file is one of the first `pieces` names of `list`: one query a piece.
+bool isPiece(const FileIdentity& file, const PieceList& list, std::int64_t pieces);
 
 // Whether an open stream (a piece being read) is on the file opened for writing (the
 // destination); asks the stream's file for as little as it can.

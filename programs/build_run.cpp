@@ -3,13 +3,21 @@
 #include "byte_stream.h"
 #include "elapsed_time.h"
 #include "fatal_exit.h"
-#include "overwrite_question.h"
+#include "file_system.h"
 #include "run_streams.h"
 #include "same_file.h"
 #include "start_up.h"
 #include "text_streams.h"
+#include "write_door.h"
 
 namespace {
+
+// The destination at the door, and whether the door found it to be the list file.
+struct DestinationAtTheDoor {
+    const Join* join;
+    const PieceList* pieces;
+    bool isList = false;
+};
 
 void checkCommandLineOrExit(const RunSettings& settings, const Join& join) {
     if (join.pieces < 2 || join.destination == nullptr) {
@@ -21,7 +29,7 @@ void checkCommandLineOrExit(const RunSettings& settings, const Join& join) {
 }
 
 void checkBufferSizeOrExit(const RunSettings& settings) {
-    if (settings.halfBuffer < minimumHalfBuffer || settings.halfBuffer > maximumHalfBuffer) {
+    if (!halfBufferInRange(settings)) {
         fatalExit("errore: valore buffer errato (min. 1024 | max. 56000). (E12)",
                   ExitCode::BadBufferSize);
     }
@@ -31,10 +39,22 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
     fatalExit("errore: destfile coincide con un pezzo... (E19)", ExitCode::BadCommandLine);
 }
 
-// Opening a destination that is also a piece would empty that piece before it is read.
-void refuseExistingDestinationAsPieceOrExit(const RunState& state, const Join& join) {
-    if (pathIsPiece(join.destination, state.pieces, join.pieces)) {
+[[noreturn]] void refuseDestinationAsList() {
+    fatalExit("errore: destfile coincide con il file lista... (E20)", ExitCode::BadCommandLine);
+}
+
+// Opening a destination that is also a piece would empty that piece before it is read;
+// one that is the list file would destroy the list.
+void refuseExistingDestinationOrExit(const RunState& state, Join& join) {
+    FileIdentity destination;
+    if (!queryFileIdentity(join.destination, destination)) {
+        return;
+    }
+    if (isPiece(destination, state.pieces, join.pieces)) {
         refuseDestinationAsPiece();
+    }
+    if (isClosedFile(join.list, destination)) {
+        refuseDestinationAsList();
     }
 }
 
@@ -48,33 +68,65 @@ void refusePieceThatIsTheDestinationOrExit(const ByteStream* piece, const Join& 
     }
 }
 
-// build asks at most once, and does not keep the answer.
-void askBeforeOverwriteOrExit(const RunSettings& settings, const char* destination) {
-    if (pathExists(destination) && settings.overwriteMode != OverwriteMode::OverwriteAll) {
-        errPrintf("%s: gi" CP850_A_GRAVE " esistente!\n", destination);
-        PromptAnswer answer = askContinue();
-        if (answer == PromptAnswer::No || answer == PromptAnswer::Terminate) {
-            fatalExit("*** interruzione.", ExitCode::Interrupted);
+// Every piece is looked up before the destination is touched, which is often the
+// original itself: a piece forgotten or unreadable ends the run with the destination as
+// it was, and not created when it was new.
+void lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
+    for (std::int64_t i = 1; i <= join.pieces; ++i) {
+        const char* name = pieceNameAt(state.pieces, i);
+        const ReadLook look = lookForReading(name);
+        if (look == ReadLook::Readable) {
+            continue;
         }
+        if (!state.settings.quiet) {
+            outPrintf("unisco '%s'\n", name);
+        }
+        fatalExit(look == ReadLook::Missing ? "errore: file non trovato! (E6)"
+                                            : "errore: file non trovato! (E7)",
+                  ExitCode::NotFound);
     }
 }
 
-// The destination is opened as it is; a file that holds bytes is compared with the
-// pieces before it is emptied, since its name may have come to denote one of them while
-// the question waited. An empty or new one loses nothing, and a piece that is the
-// destination all the same is refused at its turn.
+// What the destination must not be, as the door asks: the list file, by name and when
+// open; a piece, when the open file holds bytes that would be lost (the names were
+// compared by name at the start, and a piece that is an empty or new destination is
+// refused at its turn).
+bool isRunFileForDestination(void* context, const FileIdentity& file, const OpenedFile* opened) {
+    auto& judged = *static_cast<DestinationAtTheDoor*>(context);
+    judged.isList = isClosedFile(judged.join->list, file);
+    return judged.isList || (opened != nullptr && opened->holdsBytes &&
+                             isPiece(file, *judged.pieces, judged.join->pieces));
+}
+
+void noticeExistingDestination(const char* path) {
+    errPrintf("%s: gi" CP850_A_GRAVE " esistente!\n", path);
+}
+
+// build asks at most once, and does not keep the answer.
 void openDestinationOrExit(RunState& state, Join& join) {
-    const StreamTexts texts{"errore: destfile non accessibile... (E4)",
-                            "errore nel settaggio del buffer di scrittura... (E5)"};
-    if (!openForWritingKeeping(state.outputStream, join.destination, join.destinationFile)) {
-        fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
-    }
-    if (join.destinationFile.holdsBytes &&
-        openedIsPiece(join.destinationFile, state.pieces, join.pieces)) {
+    DestinationAtTheDoor judged{&join, &state.pieces};
+    WriteRequest request;
+    request.path = join.destination;
+    request.overwrite = &state.settings.overwriteMode;
+    request.notice = noticeExistingDestination;
+    request.isRunFile = isRunFileForDestination;
+    request.context = &judged;
+    switch (openToWrite(request, state.outputStream)) {
+    case DoorOutcome::RunFile:
+        if (judged.isList) {
+            refuseDestinationAsList();
+        }
         refuseDestinationAsPiece();
+    case DoorOutcome::Declined:
+        fatalExit("*** interruzione.", ExitCode::Interrupted);
+    case DoorOutcome::CannotOpen:
+        fatalExit("errore: destfile non accessibile... (E4)", ExitCode::CannotCreate);
+    case DoorOutcome::Ready:
+        break;
     }
-    unsigned char* const writeBuffer = state.firstBuffer;
-    prepareForWritingOrExit(state.outputStream, writeBuffer, state.settings.halfBuffer, texts);
+    join.destinationFile = openedFileOf(state.outputStream);
+    setBufferOrExit(state.outputStream, state.writeBuffer,
+                    "errore nel settaggio del buffer di scrittura... (E5)");
 }
 
 // Opens a piece into the input stream and gives its size, taken from the open file (or
@@ -95,11 +147,8 @@ std::uint64_t openPieceOrExit(RunState& state, const char* name) {
     } else if (!queryFileSize(name, size)) {
         fatalExit(notFound, ExitCode::NotFound);
     }
-    unsigned char* const readBuffer = state.secondBuffer;
-    if (!setStreamBuffer(state.inputStream, readBuffer,
-                         static_cast<std::size_t>(state.settings.halfBuffer))) {
-        fatalExit("errore nel settaggio del buffer di lettura... (E8)", ExitCode::OutOfMemory);
-    }
+    setBufferOrExit(state.inputStream, state.readBuffer,
+                    "errore nel settaggio del buffer di lettura... (E8)");
     return size;
 }
 
@@ -124,20 +173,21 @@ Join applyDestinationRule(const BuildArguments& arguments, const RunSettings& se
                           const PieceList& pieces) {
     const std::int64_t names = pieceCount(pieces);
     if (settings.listFileGiven) {
-        return {arguments.destinationName, names, {}};
+        return {arguments.destinationName, names, {}, {}};
     }
-    return {names > 0 ? pieceNameAt(pieces, names) : nullptr, names > 0 ? names - 1 : 0, {}};
+    return {names > 0 ? pieceNameAt(pieces, names) : nullptr, names > 0 ? names - 1 : 0, {}, {}};
 }
 
 void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t startTime) {
     Join join = applyDestinationRule(arguments, state.settings, state.pieces);
     checkCommandLineOrExit(state.settings, join);
     checkBufferSizeOrExit(state.settings);
-    refuseExistingDestinationAsPieceOrExit(state, join);
+    recordClosedFile(join.list, state.settings.listFileGiven ? state.settings.listPath : nullptr);
+    refuseExistingDestinationOrExit(state, join);
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente (E2).",
                           "errore: memoria stack insufficiente (E3).");
     reportBufferSizes(state.settings);
-    askBeforeOverwriteOrExit(state.settings, join.destination);
+    lookUpEveryPieceOrExit(state, join);
     openDestinationOrExit(state, join);
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
         joinPieceOrExit(state, pieceNameAt(state.pieces, i), join);

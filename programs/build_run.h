@@ -4,6 +4,7 @@
 #include "build_arguments.h"
 #include "byte_stream.h"
 #include "run_state.h"
+#include "same_file.h"
 
 #include <cstdint>
 
@@ -12,6 +13,7 @@ struct Join {
     const char* destination;
     std::int64_t pieces;        // the first `pieces` names of the piece list
     OpenedFile destinationFile; // once the destination is open
+    ClosedRunFile list;         // the list file, which the destination must not be
 };
 
 // Without a list file the last name is the destination, and the names before it the

@@ -4,9 +4,9 @@
 #include "fatal_exit.h"
 #include "file_system.h"
 #include "name_encoding.h"
-#include "overwrite_question.h"
 #include "same_file.h"
 #include "text_streams.h"
+#include "write_door.h"
 
 #include <cstring>
 #include <memory>
@@ -55,7 +55,7 @@ constexpr char reminderName[] = "RICORDA.TXT";
 // The reminder's path beside the first piece, in memory of its own; none when it goes to
 // the current folder, also when memory for the path lacks.
 std::unique_ptr<char[]> pathBesideTheFirstPiece(const PieceList& list) {
-    const std::string_view folder = directoryPrefix(pieceNameAt(list, 1));
+    const std::string_view folder = directoryPart(pieceNameAt(list, 1));
     if (folder.empty()) {
         return nullptr;
     }
@@ -67,16 +67,12 @@ std::unique_ptr<char[]> pathBesideTheFirstPiece(const PieceList& list) {
     return path;
 }
 
-// The reminder's stream is its own: closed here, before the process ends.
-[[noreturn]] void failToOpen(ByteStream* file) {
-    if (file != nullptr) {
-        closeStream(file);
-    }
-    fatalExit("errore: file non accessibile... (E15)", ExitCode::CannotCreate);
+bool isRunFileForReminder(void* context, const FileIdentity& file, const OpenedFile* /*opened*/) {
+    return isSourceOrPiece(*static_cast<const PieceFiles*>(context), file);
 }
 
-void passOverReminder(const char* path) {
-    errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n", path);
+void noticeExistingReminder(const char* path) {
+    outPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
 }
 
 [[noreturn]] void failToWrite() {
@@ -85,59 +81,39 @@ void passOverReminder(const char* path) {
 
 } // namespace
 
-std::string_view directoryPrefix(std::string_view name) {
-    return directoryPart(name);
-}
-
 void writeReminderFile(RunState& state, const char* source, std::int64_t pieces,
-                       const PieceFiles& files) {
+                       PieceFiles& files) {
     RunSettings& settings = state.settings;
     const std::unique_ptr<char[]> beside = pathBesideTheFirstPiece(state.pieces);
     const char* path = beside != nullptr ? beside.get() : reminderName;
     if (!settings.quiet) {
         outPrintf("creazione '%s'\n", path);
     }
-    // A free name is created as a new file. A taken one is looked at once and compared
-    // with the files the run knows, then asked about, then opened as it is and emptied
-    // only once it is known to be neither the source nor a piece: the path may have come
-    // to denote one of them while the question waited.
+    // Through the door, as every piece: the answer All is kept; the source and the pieces
+    // are passed over with a warning, never emptied.
+    WriteRequest request;
+    request.path = path;
+    request.overwrite = &settings.overwriteMode;
+    request.keepAnswer = true;
+    request.notice = noticeExistingReminder;
+    request.isRunFile = isRunFileForReminder;
+    request.context = &files;
     ByteStream* file = nullptr;
-    const CreateOutcome created = createForWriting(path, file);
-    if (created == CreateOutcome::Failed) {
-        failToOpen(nullptr);
-    }
-    if (created == CreateOutcome::Exists) {
-        FileIdentity now;
-        const bool exists = queryFileIdentity(path, now);
-        if (exists && isSourceOrPiece(files, now)) {
-            passOverReminder(path);
-            return;
-        }
-        if (exists && settings.overwriteMode != OverwriteMode::OverwriteAll) {
-            outPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
-            PromptAnswer answer = askContinue();
-            settings.overwriteMode = static_cast<OverwriteMode>(answer);
-            if (answer == PromptAnswer::Terminate || answer == PromptAnswer::No) {
-                errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path);
-                return;
-            }
-        }
-        file = openForWriting(path);
-        if (file == nullptr) {
-            failToOpen(nullptr);
-        }
-    }
-    if (openedIsSourceOrPiece(files, openedFileOf(file))) {
-        closeStream(file);
-        passOverReminder(path);
+    switch (openToWrite(request, file)) {
+    case DoorOutcome::RunFile:
+        errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n", path);
         return;
-    }
-    if (!emptyStream(file)) {
-        failToOpen(file);
+    case DoorOutcome::Declined:
+        errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path);
+        return;
+    case DoorOutcome::CannotOpen:
+        fatalExit("errore: file non accessibile... (E15)", ExitCode::CannotCreate);
+    case DoorOutcome::Ready:
+        break;
     }
     // The pieces are closed: the write buffer is free for a list of many names. Without
     // it the stream's own small buffer serves.
-    setStreamBuffer(file, state.secondBuffer, static_cast<std::size_t>(settings.halfBuffer));
+    setStreamBuffer(file, state.writeBuffer.data(), state.writeBuffer.size());
     // Written out and closed before "O.K.", so that a full disk is reported.
     bool written = writeReminderContent(file, state, source, pieces) && flushStream(file);
     if (!closeStream(file) || !written) {

@@ -4,12 +4,12 @@
 #include "elapsed_time.h"
 #include "fatal_exit.h"
 #include "file_system.h"
-#include "overwrite_question.h"
 #include "reminder_file.h"
 #include "run_streams.h"
 #include "same_file.h"
 #include "split_help.h"
 #include "text_streams.h"
+#include "write_door.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ void checkPieceCountOrExit(const RunState& state, const char* source) {
 }
 
 void checkBufferSizeOrExit(const RunSettings& settings) {
-    if (settings.halfBuffer < minimumHalfBuffer || settings.halfBuffer > maximumHalfBuffer) {
+    if (!halfBufferInRange(settings)) {
         if (!settings.quiet) {
             printSplitSyntax();
             errPrintf("\n%lld: ", 2LL * settings.halfBuffer);
@@ -45,12 +45,15 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
 }
 
 // Writing a piece that is the source would destroy it while it is read; a later piece
-// written into the file of an earlier one would destroy that one.
+// written into the file of an earlier one would destroy that one; one written into the
+// list file would destroy the list that the reminder's command reads.
 void refuseOrExit(PieceCheck check) {
     switch (check) {
     case PieceCheck::IsTheSource:
         fatalExit("errore: un pezzo coincide con il file sorgente... (E24)",
                   ExitCode::BadCommandLine);
+    case PieceCheck::IsTheList:
+        fatalExit("errore: un pezzo coincide con il file lista... (E26)", ExitCode::BadCommandLine);
     case PieceCheck::Coincide:
         refuseCoincidingPieces();
     case PieceCheck::OutOfMemory:
@@ -69,75 +72,65 @@ std::uint64_t measureSourceOrExit(const char* source) {
 }
 
 void openSourceOrExit(RunState& state, const char* source, PieceFiles& files) {
-    unsigned char* const readBuffer = state.firstBuffer;
     openForReadingOrExit(
-        state.inputStream, source, readBuffer, state.settings.halfBuffer,
+        state.inputStream, source, state.readBuffer,
         {"file sorgente non trovato! (E6)", "settaggio del buffer di lettura fallito! (E7)"});
     recordSource(files, state.inputStream);
 }
 
-// Asks before an existing piece is overwritten, then opens it as it is; false when it
-// cannot be opened.
-bool openExistingPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files,
-                             OpenedFile& opened) {
-    RunSettings& settings = state.settings;
-    const char* name = pieceNameAt(state.pieces, j);
-    // Without a question, a name that denoted a file at the start needs no look: only a
-    // name new then can have come to denote a piece written before.
-    if (pieceExisted(files, j) && settings.overwriteMode == OverwriteMode::OverwriteAll) {
-        return openForWritingKeeping(state.outputStream, name, opened);
-    }
-    const PieceNow now = pieceNow(files, state.pieces, j);
-    if (now == PieceNow::WrittenBefore) {
-        refuseCoincidingPieces();
-    }
-    if (now == PieceNow::Exists && settings.overwriteMode != OverwriteMode::OverwriteAll) {
-        errPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", name);
-        PromptAnswer answer = askContinue();
-        settings.overwriteMode = static_cast<OverwriteMode>(answer);
-        if (answer == PromptAnswer::Terminate || answer == PromptAnswer::No) {
-            fatalExit("*** interruzione.", ExitCode::Interrupted);
-        }
-    }
-    return openForWritingKeeping(state.outputStream, name, opened);
+// Piece n at the door: what its file is, as the checks of the pieces find it.
+struct PieceAtTheDoor {
+    PieceFiles* files;
+    std::int64_t n;
+    PieceCheck check = PieceCheck::Distinct;
+};
+
+bool isRunFileForPiece(void* context, const FileIdentity& file, const OpenedFile* opened) {
+    auto& piece = *static_cast<PieceAtTheDoor*>(context);
+    piece.check = opened != nullptr ? checkOpenedPiece(*piece.files, piece.n, *opened)
+                                    : checkNamedPiece(*piece.files, file);
+    return piece.check != PieceCheck::Distinct;
 }
 
-// Creates piece j, the first one when j is 1, as the output stream. A name that denoted
-// no file at the start is created as a new file, which needs no question and no look at
-// the name; one found taken meanwhile is treated as an existing one. An existing file is
-// opened as it is and compared with the source and the pieces written before; only then
-// is it emptied, so that a name that has come to denote one of them meanwhile is refused
-// with nothing lost.
+void noticeExistingPiece(const char* path) {
+    errPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
+}
+
+// Creates piece j, the first one when j is 1, as the output stream, through the door:
+// a name that denoted no file at the start is created new; a taken one is asked about
+// (the answer All is kept for the pieces after it and the reminder); a file that is the
+// source, the list file or a piece written before is refused with nothing lost.
 void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
     RunSettings& settings = state.settings;
     const char* name = pieceNameAt(state.pieces, j);
     const bool first = j == 1;
-    const StreamTexts texts{first ? "errore: file non accessibile... (E8)"
-                                  : "errore: file non accessibile... (E11)",
-                            first ? "settaggio del buffer di scrittura fallito! (E9)"
-                                  : "settaggio del buffer di scrittura fallito! (E12)"};
-    CreateOutcome created = CreateOutcome::Exists;
-    if (!pieceExisted(files, j)) {
-        created = createForWriting(name, state.outputStream);
+    PieceAtTheDoor piece{&files, j};
+    WriteRequest request;
+    request.path = name;
+    request.takenAtStart = pieceExisted(files, j);
+    request.overwrite = &settings.overwriteMode;
+    request.keepAnswer = true;
+    request.notice = noticeExistingPiece;
+    request.isRunFile = isRunFileForPiece;
+    request.context = &piece;
+    const DoorOutcome outcome = openToWrite(request, state.outputStream);
+    if (outcome == DoorOutcome::RunFile) {
+        refuseOrExit(piece.check);
     }
-    OpenedFile opened;
-    bool open = created == CreateOutcome::Created;
-    if (open) {
-        opened = openedFileOf(state.outputStream);
-    } else if (created == CreateOutcome::Exists) {
-        open = openExistingPieceOrExit(state, j, files, opened);
-    }
-    if (open) {
-        refuseOrExit(checkOpenedPiece(files, j, opened));
+    if (outcome == DoorOutcome::Declined) {
+        fatalExit("*** interruzione.", ExitCode::Interrupted);
     }
     if (!settings.quiet) {
         outPrintf("creazione pezzo '%s'\n", name);
     }
-    if (!open) {
-        fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
+    if (outcome != DoorOutcome::Ready) {
+        fatalExit(first ? "errore: file non accessibile... (E8)"
+                        : "errore: file non accessibile... (E11)",
+                  ExitCode::CannotCreate);
     }
-    unsigned char* const writeBuffer = state.secondBuffer;
-    prepareForWritingOrExit(state.outputStream, writeBuffer, settings.halfBuffer, texts);
+    setBufferOrExit(state.outputStream, state.writeBuffer,
+                    first ? "settaggio del buffer di scrittura fallito! (E9)"
+                          : "settaggio del buffer di scrittura fallito! (E12)");
 }
 
 void closePieceOrExit(RunState& state) {
@@ -204,14 +197,17 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     const std::int64_t pieces = pieceCount(state.pieces);
     std::uint64_t size = measureSourceOrExit(source);
     PieceFiles files;
-    refuseOrExit(checkPieceNames(source, state.pieces, pieces, files));
+    const char* listPath = state.settings.listFileGiven ? state.settings.listPath : nullptr;
+    refuseOrExit(checkPieceNames(source, listPath, state.pieces, pieces, files));
     openSourceOrExit(state, source, files);
     reportBufferSizes(state.settings);
     createRemainingPiecesOrExit(state, copyIntoPiecesOrExit(state, size, pieces, files), pieces,
                                 files);
-    closeRunStream(state.inputStream);
     closePieceOrExit(state);
+    // The source stays open until the reminder has been compared with it: closed, its
+    // number could go to the reminder, which would then seem to be the source.
     writeReminderFile(state, source, pieces, files);
+    closeRunStream(state.inputStream);
     if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);
     }

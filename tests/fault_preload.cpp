@@ -13,6 +13,10 @@
 //   copyfail=N      the N-th copy_file_range() and every one after it fail with EIO, as
 //                   a copy inside the kernel that meets a bad block: the calls before
 //                   it moved their bytes.
+//   ino=NAME:PATH   fstat() of a file open under a name whose last part is NAME, and
+//                   stat() of such a name, report the device and inode number of PATH,
+//                   as a file system whose numbers collide would: the programs must then
+//                   take it for that file.
 //
 // Everything else is passed to the next definition (the C++ runtime's, or the
 // sanitizer's when the programs are built with one).
@@ -24,6 +28,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -37,8 +42,19 @@ struct Rules {
     std::size_t readLimit = 0;
     long slowMs = 0; // 0: writes are not delayed
     std::size_t copyLimit = 0;
-    long copyFailOrdinal = 0; // 0: kernel copies do not fail
+    long copyFailOrdinal = 0;  // 0: kernel copies do not fail
+    char identityOf[256] = {}; // ino=: the name whose fstat() is faked, "" for none
+    char identityFrom[256] = {};
 };
+
+// Copies `text` up to the first of `stops` (or its end) into `field`; moves past it.
+void copyField(const char*& text, char* field, std::size_t size, const char* stops) {
+    std::size_t length = std::strcspn(text, stops);
+    std::size_t kept = length < size - 1 ? length : size - 1;
+    std::memcpy(field, text, kept);
+    field[kept] = '\0';
+    text += length;
+}
 
 std::size_t parseNumber(const char*& text) {
     std::size_t value = 0;
@@ -77,6 +93,13 @@ const Rules& rules() {
             } else if (startsWith(text, "copyfail=")) {
                 text += 9;
                 result.copyFailOrdinal = static_cast<long>(parseNumber(text));
+            } else if (startsWith(text, "ino=")) {
+                text += 4;
+                copyField(text, result.identityOf, sizeof result.identityOf, ":,");
+                if (*text == ':') {
+                    ++text;
+                    copyField(text, result.identityFrom, sizeof result.identityFrom, ",");
+                }
             } else if (startsWith(text, "slow=")) {
                 text += 5;
                 result.slowMs = static_cast<long>(parseNumber(text));
@@ -202,4 +225,57 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* 
     }
     std::size_t limit = r.copyLimit;
     return real(in, inOffset, out, outOffset, limit != 0 && count > limit ? limit : count, flags);
+}
+
+namespace {
+
+// Whether `path` ends in the name of the ino= rule, as a whole last part.
+bool hasFakedName(const char* path, std::size_t length) {
+    const char* name = rules().identityOf;
+    const std::size_t nameLength = std::strlen(name);
+    return nameLength != 0 && length >= nameLength &&
+           (length == nameLength || path[length - nameLength - 1] == '/') &&
+           std::memcmp(path + length - nameLength, name, nameLength) == 0;
+}
+
+using Stat = int (*)(const char*, struct stat*);
+
+// Gives `info` the identity of the rule's PATH.
+void fakeIdentity(struct stat* info) {
+    static const auto realStat = next<Stat>("stat");
+    struct stat other {};
+    if (realStat(rules().identityFrom, &other) == 0) {
+        info->st_dev = other.st_dev;
+        info->st_ino = other.st_ino;
+    }
+}
+
+} // namespace
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" int stat(const char* path, struct stat* info) {
+    static const auto real = next<Stat>("stat");
+    const int result = real(path, info);
+    if (result == 0 && hasFakedName(path, std::strlen(path))) {
+        fakeIdentity(info);
+    }
+    return result;
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" int fstat(int fd, struct stat* info) {
+    using Fstat = int (*)(int, struct stat*);
+    static const auto real = next<Fstat>("fstat");
+    const int result = real(fd, info);
+    if (result != 0 || rules().identityOf[0] == '\0') {
+        return result;
+    }
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length > 0 && hasFakedName(target, static_cast<std::size_t>(length))) {
+        fakeIdentity(info);
+    }
+    return result;
 }

@@ -1,5 +1,4 @@
 #include "file_system.h"
-#include "reminder_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +6,7 @@ namespace {
 
 // Each name's directory part by the two rules: POSIX cuts at the last '/', a backslash
 // being a character of the name; Windows at the last backslash, else at the first colon.
-TEST(DirectoryPrefix, EachPlatformCutsAtItsOwnSeparator) {
+TEST(DirectoryPart, EachPlatformCutsAtItsOwnSeparator) {
     struct Row {
         const char* name;
         const char* posix;
@@ -32,7 +31,7 @@ TEST(DirectoryPrefix, EachPlatformCutsAtItsOwnSeparator) {
         EXPECT_EQ(posixDirectoryPart(row.name), row.posix) << row.name;
         EXPECT_EQ(windowsDirectoryPart(row.name), row.windows) << row.name;
         // The unit tests run on POSIX.
-        EXPECT_EQ(directoryPrefix(row.name), row.posix) << row.name;
+        EXPECT_EQ(directoryPart(row.name), row.posix) << row.name;
     }
 }
 
