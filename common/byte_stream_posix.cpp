@@ -8,11 +8,18 @@
 
 namespace {
 
+// Whether the build found the copy inside the kernel (copy_file_range).
+#if defined(SPLIT_BUILD_COPY_FILE_RANGE)
+constexpr bool kernelCopyBuilt = true;
+#else
+constexpr bool kernelCopyBuilt = false;
+#endif
+
 void describe(const struct stat& info, OpenedFile& opened) {
     opened.identity.device = static_cast<std::uint64_t>(info.st_dev);
     opened.identity.index = static_cast<std::uint64_t>(info.st_ino);
     opened.identityKnown = true;
-    opened.kernelCopyable = S_ISREG(info.st_mode);
+    opened.kernelCopyable = kernelCopyBuilt && S_ISREG(info.st_mode);
     opened.holdsBytes = S_ISREG(info.st_mode) && info.st_size > 0;
     opened.sizeKnown = info.st_size >= 0;
     opened.size = opened.sizeKnown ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -124,6 +131,7 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) 
     return true;
 }
 
+#if defined(SPLIT_BUILD_COPY_FILE_RANGE)
 long long copyInKernel(FileHandle in, FileHandle out, std::size_t count) {
     for (;;) {
         const ssize_t moved = copy_file_range(static_cast<int>(in), nullptr, static_cast<int>(out),
@@ -136,6 +144,12 @@ long long copyInKernel(FileHandle in, FileHandle out, std::size_t count) {
         }
     }
 }
+#else
+// No file is kernelCopyable: this is never called.
+long long copyInKernel(FileHandle /*in*/, FileHandle /*out*/, std::size_t /*count*/) {
+    return -1;
+}
+#endif
 
 bool closeFile(FileHandle file) {
     // After EINTR the descriptor is released on Linux; retrying could close another one.

@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "fatal_exit.h"
+#include "ascii_case.h"
 #include "list_file.h"
 #include "text_streams.h"
 
@@ -8,26 +8,9 @@
 
 namespace {
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool equalsIgnoringCase(const char* text, const char* option) {
-    for (; *text != '\0' && *option != '\0'; ++text, ++option) {
-        if (lowerAscii(*text) != lowerAscii(*option)) {
-            return false;
-        }
-    }
-    return *text == '\0' && *option == '\0';
-}
-
-bool startsWithIgnoringCase(const char* text, const char* prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        if (*text == '\0' || lowerAscii(*text) != lowerAscii(*prefix)) {
-            return false;
-        }
-    }
-    return true;
+// W1: a repeated argument that is passed over.
+void warnIgnored(const char* argument) {
+    errPrintf("... %s ignorato: parametro duplicato. (W1)\n", argument);
 }
 
 } // namespace
@@ -106,9 +89,21 @@ ExitCode reportListOutcome(const RunSettings& settings, PieceList& pieces) {
     if (!settings.quiet) {
         errPrintf("%s: ", settings.listPath);
     }
-    // A usable list that names too few pieces is a bad command line; any other outcome
-    // is its own exit code.
-    return status == ListReadStatus::Ok ? ExitCode::BadCommandLine : static_cast<ExitCode>(status);
+    switch (status) {
+    case ListReadStatus::Ok: // usable, but it names too few pieces
+        return ExitCode::BadCommandLine;
+    case ListReadStatus::ReadError:
+        return ExitCode::ReadError;
+    case ListReadStatus::NotFound:
+        return ExitCode::NotFound;
+    case ListReadStatus::OutOfMemory:
+        return ExitCode::OutOfMemory;
+    case ListReadStatus::NoStartMarker:
+        return ExitCode::NoStartMarker;
+    case ListReadStatus::NoEndMarker:
+        return ExitCode::NoEndMarker;
+    }
+    return ExitCode::ReadError; // not reached: every status is above
 }
 
 const char* listFailureText(const ListTexts& texts, ExitCode code) {
@@ -123,7 +118,7 @@ const char* listFailureText(const ListTexts& texts, ExitCode code) {
         return texts.noStartMarker;
     case ExitCode::NoEndMarker:
         return texts.noEndMarker;
-    default:
+    default: // BadCommandLine
         return texts.tooFewPieces;
     }
 }

@@ -10,7 +10,3 @@ void fatalExit(const char* message, ExitCode code) {
     }
     endProcess(static_cast<int>(code));
 }
-
-void warnIgnored(const char* argument) {
-    errPrintf("... %s ignorato: parametro duplicato. (W1)\n", argument);
-}

@@ -1,5 +1,6 @@
 #include "list_file.h"
 
+#include "ascii_case.h"
 #include "byte_stream.h"
 #include "name_encoding.h"
 #include "piece_list.h"
@@ -92,20 +93,6 @@ bool readLinePart(TextReader& reader, LinePart& part) {
         }
     }
     return part.length > 0;
-}
-
-bool startsWithIgnoringCase(std::string_view text, const char* prefix) {
-    std::size_t length = std::strlen(prefix);
-    if (text.size() < length) {
-        return false;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(text[i]) != lower(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // A line of the section as a name: the bytes on POSIX, UTF-8 from the list's encoding

@@ -1,17 +1,16 @@
 // The list file: piece names, one per line, between a line "@split" and a line "@fine".
 #pragma once
 
-#include "exit_code.h"
 #include "piece_list.h"
 
-// The outcome of reading a list file; a failure is also the exit code of the run.
+// The outcome of reading a list file.
 enum class ListReadStatus : int {
     Ok = 0,
-    ReadError = static_cast<int>(ExitCode::ReadError),
-    NotFound = static_cast<int>(ExitCode::NotFound),
-    OutOfMemory = static_cast<int>(ExitCode::OutOfMemory),
-    NoStartMarker = static_cast<int>(ExitCode::NoStartMarker),
-    NoEndMarker = static_cast<int>(ExitCode::NoEndMarker),
+    ReadError = 3,
+    NotFound = 4,
+    OutOfMemory = 5,
+    NoStartMarker = 13,
+    NoEndMarker = 14,
 };
 
 // Appends the names of the file's section to `list`. Prints nothing.

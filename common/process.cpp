@@ -1,15 +1,10 @@
 #include "process.h"
 
-#include "text_streams.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 
-// Handlers run in the reverse order of registration: standard output is written out
-// after the routine.
 void registerAtExit(void (*routine)()) {
-    std::atexit(flushStandardOutput);
     std::atexit(routine);
 }
 

@@ -15,8 +15,8 @@ void prepareProcess();
 // line, converted, in memory that lasts as long as the process. False when memory lacks.
 bool argumentsAsTyped(int& argc, char**& argv);
 
-// Registers the routine to run once when the process ends, by a return from main or by
-// endProcess. Standard output is written out after it.
+// Registers a routine to run once when the process ends, by a return from main or by
+// endProcess; routines run in the reverse order of their registration.
 void registerAtExit(void (*routine)());
 
 // Sets the routine that runs when a signal ends the process (POSIX: SIGHUP, SIGINT,

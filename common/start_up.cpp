@@ -2,6 +2,7 @@
 
 #include "process.h"
 #include "run_state.h"
+#include "text_streams.h"
 
 #include <cstddef>
 
@@ -32,6 +33,8 @@ bool bannerIntact(const char* versionRecord, std::uint32_t checksum) {
 
 std::int64_t startUp(const char* versionRecord, std::uint32_t checksum) {
     prepareProcess();
+    // Standard output is written out last, after the clean-up, which may still print.
+    registerAtExit(flushStandardOutput);
     registerAtExit(releaseAtExit);
     std::int64_t startTime = clockSeconds();
     if (!bannerIntact(versionRecord, checksum)) {

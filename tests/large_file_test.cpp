@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -40,18 +41,21 @@ std::vector<std::string> wordsOf(const std::string& command) {
 struct ProgramRun {
     int code = -1;
     std::string standardOutput;
+    std::string standardError;
 };
 
-// Runs a program ("--split=" or "--build=") in `folder` with standard output into a file;
-// its exit code is -1 when it did not end in time.
-ProgramRun run(const TempFolder& folder, const char* program,
-               const std::vector<std::string>& arguments) {
+// Runs a program ("--split=" or "--build=") in `folder` with standard output and error
+// into files; its exit code is -1 when it did not end in time.
+ProgramRun runOnce(const TempFolder& folder, const char* program,
+                   const std::vector<std::string>& arguments) {
     std::vector<std::string> words = wordsOf(settings[program]);
     words.insert(words.end(), arguments.begin(), arguments.end());
     const std::string output = folder.path() + "/.stdout";
+    const std::string errors = folder.path() + "/.stderr";
     pid_t child = startChild(words, [&] {
         return chdir(folder.path().c_str()) == 0 &&
-               redirect(STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC);
+               redirect(STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC) &&
+               redirect(STDERR_FILENO, errors, O_WRONLY | O_CREAT | O_TRUNC);
     });
     ProgramRun outcome;
     int status = 0;
@@ -63,7 +67,23 @@ ProgramRun run(const TempFolder& folder, const char* program,
     }
     outcome.code = exitCodeOf(status);
     outcome.standardOutput = readWholeFile(output);
+    outcome.standardError = readWholeFile(errors);
     unlink(output.c_str());
+    unlink(errors.c_str());
+    return outcome;
+}
+
+// Wine has been seen to end at start with status 1 and no output, before the program
+// could run: such a run is made once more. Any other failure stands.
+ProgramRun run(const TempFolder& folder, const char* program,
+               const std::vector<std::string>& arguments) {
+    ProgramRun outcome = runOnce(folder, program, arguments);
+    if (settings["--platform="] == "win32" && outcome.code == 1 && outcome.standardOutput.empty() &&
+        outcome.standardError.empty()) {
+        std::cout << "Wine ended at start with status 1 and no output: the run is made once more"
+                  << std::endl;
+        outcome = runOnce(folder, program, arguments);
+    }
     return outcome;
 }
 

@@ -170,4 +170,112 @@ TEST_F(RaceTest, LaterPieceTurnedIntoTheSourceWhileAnEarlierOneBlocks) {
     }
 }
 
+// Whether the folder's file system gives a freed inode number to the next new file, as
+// ext4 does: only there can a closed file's number pass to a file of the run.
+bool reusesInodeNumbers(const TempFolder& work) {
+    const std::string first = work.file("probe1", "x");
+    struct stat info {};
+    if (stat(first.c_str(), &info) != 0) {
+        return false;
+    }
+    const ino_t freed = info.st_ino;
+    unlink(first.c_str());
+    const std::string second = work.file("probe2", "x");
+    const bool reused = stat(second.c_str(), &info) == 0 && info.st_ino == freed;
+    unlink(second.c_str());
+    return reused;
+}
+
+// While the question about p2 waits, another file is renamed over the source: the old
+// source's number is freed once split closes it, and a new RICORDA.TXT may get it. The
+// source stays open until the reminder is checked, so the reminder is written every time.
+TEST_F(RaceTest, SourceReplacedWhileTheQuestionWaitsLeavesTheReminderWritten) {
+    {
+        TempFolder probe;
+        if (!reusesInodeNumbers(probe)) {
+            GTEST_SKIP() << "this file system does not reuse inode numbers at once";
+        }
+    }
+    for (int run = 1; run <= 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TempFolder work;
+        work.file("s", "abcdef");
+        work.file("p2", "old");
+        work.file("other", "another file");
+        Session session(SPLIT_PROGRAM, {"s", "p1", "p2"}, work.path());
+        ASSERT_TRUE(session.waitForQuestion()) << session.shown();
+        ASSERT_EQ(rename((work.path() + "/other").c_str(), (work.path() + "/s").c_str()), 0);
+        session.type("s");
+        EXPECT_EQ(session.finish(), 0) << session.shown();
+        EXPECT_EQ(session.count("(W4)"), 0) << session.shown();
+        EXPECT_EQ(work.read("RICORDA.TXT"), "BUILD p1 p2 s\r\n");
+        EXPECT_EQ(work.read("p1") + work.read("p2"), "abcdef");
+    }
+}
+
+// A true coincidence: while the question about RICORDA.TXT waits, it is made a hard link
+// to the source. It is refused with the warning, and nothing of the source is lost.
+TEST_F(RaceTest, ReminderMadeAHardLinkToTheSourceWhileTheQuestionWaits) {
+    TempFolder work;
+    work.file("src", "abcdef");
+    work.file("RICORDA.TXT", "old");
+    Session session(SPLIT_PROGRAM, {"src", "p1", "p2"}, work.path());
+    ASSERT_TRUE(session.waitForQuestion()) << session.shown();
+    const std::string reminder = work.path() + "/RICORDA.TXT";
+    ASSERT_EQ(unlink(reminder.c_str()), 0);
+    ASSERT_EQ(link((work.path() + "/src").c_str(), reminder.c_str()), 0);
+    session.type("s");
+    EXPECT_EQ(session.finish(), 0) << session.shown();
+    EXPECT_EQ(session.count("... RICORDA.TXT non scritto: coincide con un pezzo o con il file "
+                            "sorgente. (W4)\r\n"),
+              1)
+        << session.shown();
+    EXPECT_EQ(work.read("src"), "abcdef");
+    EXPECT_EQ(work.read("RICORDA.TXT"), "abcdef");
+}
+
+// While the question about a name waits, the name is swapped for a symbolic link that
+// leads nowhere: the answer Yes meets it at the open, which fails as a name that cannot
+// be created does. The link's target is never created, and the link stays as it was.
+TEST_F(RaceTest, NameSwappedForADanglingLinkWhileTheQuestionWaits) {
+    const LinkRace rows[] = {
+        {"a piece",
+         SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "p2",
+         "nowhere",
+         12,
+         "\aerrore: file non accessibile... (E11)\r\n"},
+        {"the reminder",
+         SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "RICORDA.TXT",
+         "nowhere",
+         12,
+         "\aerrore: file non accessibile... (E15)\r\n"},
+        {"the destination",
+         BUILD_PROGRAM,
+         {"a", "b", "dest"},
+         "dest",
+         "nowhere",
+         12,
+         "\aerrore: destfile non accessibile... (E4)\r\n"},
+    };
+    for (const LinkRace& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder work;
+        makeRaceFiles(work, row);
+        Session session(row.program, row.arguments, work.path());
+        ASSERT_TRUE(session.waitForQuestion()) << session.shown();
+        ASSERT_TRUE(turnIntoLink(work, row));
+        session.type("s");
+        EXPECT_EQ(session.finish(), row.exitCode) << session.shown();
+        EXPECT_EQ(session.count(row.message), 1) << session.shown();
+        struct stat info {};
+        EXPECT_NE(lstat((work.path() + "/nowhere").c_str(), &info), 0) << "the target was made";
+        EXPECT_EQ(linkTarget(work.path() + "/" + row.replaced), "nowhere");
+        EXPECT_EQ(work.read("src"), "abcdef");
+    }
+}
+
 } // namespace

@@ -438,7 +438,7 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
          true},
         {BUILD_PROGRAM,
          {"p1", "p2", "dest"},
-         200000,
+         400000,
          "200",
          0,
          0,

@@ -6,6 +6,7 @@
 //   case NAME                   letters, digits and underscores
 //   posix-only "why"            skipped where the programs are not POSIX ones
 //   windows-only "why"          skipped where the programs are not Windows ones
+//   kernel-copy-only "why"      skipped where the programs copy without the kernel
 //   file PATH PARTS...          a fixture file made of "bytes", *N"bytes" and
 //                               random SIZE parts
 //   file PATH sparse SIZE       a file of SIZE zero bytes that takes no disk space
@@ -97,6 +98,7 @@ struct Case {
     std::string origin;    // file:line, for messages
     std::string posixOnly; // why the case cannot run elsewhere; empty: runs everywhere
     std::string windowsOnly;
+    std::string kernelCopyOnly; // why the case needs the programs' copy inside the kernel
     std::vector<Fixture> fixtures;
     std::vector<RunStep> steps;
     std::vector<FileExpectation> files;

@@ -121,6 +121,10 @@ struct Parser {
         current->windowsOnly = words.size() > 1 ? words[1] : "Windows only";
     }
 
+    void markKernelCopyOnly(const Words& words) {
+        current->kernelCopyOnly = words.size() > 1 ? words[1] : "the copy inside the kernel";
+    }
+
     Fixture newFixture(const Words& words, Fixture::Kind kind) const {
         if (words.size() < 2) {
             fail(words[0] + " needs a path");
@@ -356,6 +360,7 @@ const Directive directives[] = {
     {"end", &Parser::endCase},
     {"posix-only", &Parser::markPosixOnly},
     {"windows-only", &Parser::markWindowsOnly},
+    {"kernel-copy-only", &Parser::markKernelCopyOnly},
     {"file", &Parser::addFile},
     {"dir", &Parser::addDirectory},
     {"fifo", &Parser::addFifo},

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <iterator>
 
 namespace {
@@ -157,19 +158,11 @@ void layFixture(const Fixture& fixture, const std::string& work) {
     }
 }
 
-Outcome runStep(RunStep step, const ProgramCommands& programs, const std::string& root,
+namespace {
+
+Outcome runOnce(const RunStep& step, const ProgramCommands& programs, const std::string& root,
                 const std::string& work, bool keepPermissions) {
     Outcome outcome;
-    if (!step.lineFile.empty()) {
-        std::string line = readWholeFile(work + "/" + step.lineFile);
-        line = line.substr(0, line.find_first_of("\r\n"));
-        std::vector<std::string> words = commandLineWords(line);
-        if (words.empty() || words[0] != "BUILD") {
-            outcome.failure = "the first line of " + step.lineFile + " is no BUILD command";
-            return outcome;
-        }
-        step.arguments.assign(words.begin() + 1, words.end());
-    }
     // A pipe whose reading end is closed before the program starts: nobody reads it.
     int orphanPipe[2] = {-1, -1};
     if (!step.brokenPipes.empty()) {
@@ -200,5 +193,30 @@ Outcome runStep(RunStep step, const ProgramCommands& programs, const std::string
     }
     outcome.standardOutput = readWholeFile(root + "/stdout");
     outcome.standardError = readWholeFile(root + "/stderr");
+    return outcome;
+}
+
+} // namespace
+
+Outcome runStep(RunStep step, const ProgramCommands& programs, const std::string& root,
+                const std::string& work, bool keepPermissions) {
+    if (!step.lineFile.empty()) {
+        std::string line = readWholeFile(work + "/" + step.lineFile);
+        line = line.substr(0, line.find_first_of("\r\n"));
+        std::vector<std::string> words = commandLineWords(line);
+        if (words.empty() || words[0] != "BUILD") {
+            Outcome outcome;
+            outcome.failure = "the first line of " + step.lineFile + " is no BUILD command";
+            return outcome;
+        }
+        step.arguments.assign(words.begin() + 1, words.end());
+    }
+    Outcome outcome = runOnce(step, programs, root, work, keepPermissions);
+    if (programs.retryFailedStart && outcome.failure.empty() && outcome.exitCode == 1 &&
+        outcome.standardOutput.empty() && outcome.standardError.empty()) {
+        std::cout << "Wine ended at start with status 1 and no output: the run is made once more"
+                  << std::endl;
+        outcome = runOnce(step, programs, root, work, keepPermissions);
+    }
     return outcome;
 }

@@ -11,6 +11,10 @@
 struct ProgramCommands {
     std::string split;
     std::string build;
+    // The commands start Wine, which has been seen to end at start with status 1 and no
+    // output, before the program could run: such a run is made once more. Any other
+    // failure stands.
+    bool retryFailedStart = false;
 };
 
 struct Outcome {

@@ -46,6 +46,9 @@ class CaseTest : public testing::Test {
         if (!onWindows && !testCase.windowsOnly.empty()) {
             GTEST_SKIP() << "Windows only: " << testCase.windowsOnly;
         }
+        if (!PROGRAMS_COPY_IN_KERNEL && !testCase.kernelCopyOnly.empty()) {
+            GTEST_SKIP() << "built without the copy inside the kernel: " << testCase.kernelCopyOnly;
+        }
         for (const RunStep& step : testCase.steps) {
             if (!step.straceArguments.empty() && (onWindows || !straceAvailable())) {
                 GTEST_SKIP() << "needs strace to inject the fault";
@@ -83,7 +86,8 @@ class CaseTest : public testing::Test {
   private:
     void runSteps(const std::string& root, const std::string& work, bool keepPermissions) {
         const ProgramCommands programs{settingOr("CASES_SPLIT", SPLIT_PROGRAM),
-                                       settingOr("CASES_BUILD", BUILD_PROGRAM)};
+                                       settingOr("CASES_BUILD", BUILD_PROGRAM),
+                                       settingOr("CASES_PLATFORM", "posix") == "win32"};
         int number = 0;
         for (const RunStep& step : testCase.steps) {
             if (!step.removePath.empty()) {

@@ -86,10 +86,12 @@ expected=$(printf '%s\n' /usr/bin/it-build /usr/bin/it-split /usr/share/doc/spli
   /usr/share/doc/split-build/changelog.gz /usr/share/doc/split-build/copyright \
   /usr/share/man/man1/it-build.1.gz /usr/share/man/man1/it-split.1.gz | sort)
 [ "$files" = "$expected" ] || fail "files of the .deb: $files"
-# It installs beside coreutils: no file of it belongs to a package of this system.
+# It installs beside coreutils: no file of it belongs to another package of this system
+# (split-build itself may be installed here).
 for file in $files; do
-  if dpkg -S "$file" > /dev/null 2>&1; then
-    fail "$file belongs to $(dpkg -S "$file")"
+  owners=$(dpkg -S "$file" 2>/dev/null | sed 's/: .*//' | tr ', ' '\n\n' | grep -v -x -e split-build -e '' || true)
+  if [ -n "$owners" ]; then
+    fail "$file belongs to $owners"
   fi
 done
 root="$work/root"
