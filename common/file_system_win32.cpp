@@ -66,7 +66,7 @@ ReadLook lookForReading(const char* path) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return ReadLook::Unreadable;
     }
-    if (std::string_view(path).substr(0, 4) == "\\\\.\\") {
+    if (std::string_view(path).substr(0, 4) == R"(\\.\)") {
         return ReadLook::Readable;
     }
     HANDLE file = CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

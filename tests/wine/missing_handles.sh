@@ -27,7 +27,10 @@ for value in 0 24 1234; do
   head -c 1500 src | cmp - p1
   cat p1 p2 | cmp - src
   printf 'BUILD p1 p2 src\r\n' | cmp - RICORDA.TXT
-  # A missing piece: the message is skipped, the destination holds the first piece.
+  # A missing piece: the message is skipped, and the destination is not made.
   test "$(launched $value "$windows_bin/build.exe a missing dest")" = 4
-  printf 'xyz' | cmp - dest
+  test ! -e dest
+  # A join: its lines are skipped, the destination holds the pieces and nothing else.
+  test "$(launched $value "$windows_bin/build.exe a a dest")" = 0
+  printf 'xyzxyz' | cmp - dest
 done
