@@ -16,7 +16,9 @@ void warnIgnored(const char* argument) {
 } // namespace
 
 OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piecesNamed) {
-    if (equalsIgnoringCase(argument, "/?")) {
+    // "--help" and "-h" too, as POSIX users ask for it.
+    const std::string_view word(argument);
+    if (word == "/?" || word == "--help" || word == "-h") {
         return OptionOutcome::HelpAsked;
     }
     if (equalsIgnoringCase(argument, "/q")) {

@@ -12,7 +12,8 @@
 // What one argument is to the options.
 enum class OptionOutcome {
     Taken,       // an option, now in the settings, or passed over with W1
-    HelpAsked,   // "/?": the program shows its help screen, and looks at nothing after it
+    HelpAsked,   // "/?", "--help" or "-h": the program shows its help screen, and looks at
+                 // nothing after it
     NotAnOption, // a name, for the program's positional rule
 };
 
@@ -23,7 +24,7 @@ OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piece
 // How a program's loop over its arguments ended.
 enum class ParseOutcome {
     Done,          // every argument was taken
-    HelpAsked,     // stopped at the first "/?"
+    HelpAsked,     // stopped at the first "/?" (or "--help", "-h")
     NameNotStored, // stopped at a name that the memory could not hold
 };
 

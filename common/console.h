@@ -7,7 +7,10 @@ bool consoleKeyWaiting();
 // Reads one key press in raw mode: no line editing, no echo by the console, control
 // keys as codes (Ctrl+C is 3). With `echo` the key is written to the console's own
 // output. An extended key gives two codes: 0xE0 now, its scan code at the next read.
-// Returns the code, 0 to 255, or -1 when the console cannot be read.
+// Returns the code, 0 to 255, -1 when the console cannot be read, or consoleResumed when
+// the process was stopped and went on since the last read (Ctrl+Z and fg, POSIX): the
+// shell wrote on the screen meanwhile, so the caller shows its question again.
+constexpr int consoleResumed = -2;
 int consoleReadKey(bool echo);
 
 // Clears the console before the help screen.

@@ -29,6 +29,7 @@ int pendingByte = noCode;  // a byte read past a lone escape, for the next read
 struct termios savedMode;
 struct termios rawMode;
 volatile sig_atomic_t rawActive = 0;
+volatile sig_atomic_t resumed = 0; // went on after a stop since the last read
 struct sigaction previousStop;
 struct sigaction previousContinue;
 
@@ -56,7 +57,15 @@ void resumeRawMode(int /*signalNumber*/) {
     if (rawActive != 0) {
         tcsetattr(terminal, TCSANOW, &rawMode);
     }
+    resumed = 1;
     errno = savedErrno;
+}
+
+// Whether the process went on after a stop since this was last asked.
+bool takeResumed() {
+    const bool was = resumed != 0;
+    resumed = 0;
+    return was;
 }
 
 // Ctrl+Z: the terminal goes back to its mode for the shell, then the process stops as it
@@ -132,6 +141,8 @@ bool inputWaiting(int timeoutMs) {
     return ready > 0 && (request.revents & POLLIN) != 0;
 }
 
+// A read broken off by a stop and a continue gives consoleResumed; by another signal
+// that lets the run go on, it is made again.
 int readTerminalByte() {
     unsigned char byte = 0;
     for (;;) {
@@ -140,6 +151,9 @@ int readTerminalByte() {
             return byte;
         }
         if (got < 0 && errno == EINTR) {
+            if (takeResumed()) {
+                return consoleResumed;
+            }
             continue;
         }
         return noCode;
@@ -258,7 +272,10 @@ int readRawKey(bool echo) {
     int code = pendingByte;
     pendingByte = noCode;
     if (code == noCode) {
-        code = readTerminalByte();
+        code = takeResumed() ? consoleResumed : readTerminalByte();
+    }
+    if (code == consoleResumed) {
+        return code;
     }
     if (code == escape) {
         int scanCode = readEscapeSequence();

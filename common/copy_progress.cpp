@@ -56,9 +56,21 @@ constexpr std::size_t usualColumns = 80;
 // The characters of the line on the screen, for a signal that ends the run to erase it.
 volatile sig_atomic_t widthOnScreen = 0;
 
-// Writes "\r", `width` blanks and "\r" at once: the line is gone and the cursor stands
-// where it began. Called from a signal handler too.
+// Erases the line at once, the cursor standing where it began: "\r", the erasing
+// sequence and nothing more where the terminal has one, which erases whatever a window
+// that reflowed its text left of the line; else "\r", `width` blanks and "\r". Called
+// from a signal handler too.
 void writeBlanks(std::size_t width) {
+    const char* erasing = terminalEraseToLineEnd();
+    if (erasing != nullptr) {
+        char line[8] = "\r";
+        std::size_t length = 1;
+        for (; erasing[length - 1] != '\0' && length < sizeof line; ++length) {
+            line[length] = erasing[length - 1];
+        }
+        writeOutputAtOnce(line, length);
+        return;
+    }
     char blanks[lineSize + 2];
     if (width > lineSize) {
         width = lineSize;
@@ -99,7 +111,8 @@ void erase(CopyProgress& progress, std::size_t columns) {
 void draw(CopyProgress& progress, std::int64_t nowMs) {
     const std::size_t columns = terminalColumns();
     const std::size_t usable = columns - 1;
-    char line[lineSize + 1] = "\r";
+    // "\r", the text, and the erasing sequence or the padding.
+    char line[lineSize + 8] = "\r";
     std::size_t length = formatProgressLine(line + 1, lineSize, progress.done, progress.total,
                                             nowMs - progress.startMs);
     if (length > usable) {
@@ -113,15 +126,27 @@ void draw(CopyProgress& progress, std::int64_t nowMs) {
         setEndingSignalRoutine(eraseAtSignal);
         progress.erasedAtSignal = true;
     }
-    // A shorter line than the last one is padded, so that nothing of the last one stays.
-    const std::size_t padTo = progress.shownWidth < columns ? progress.shownWidth : columns;
+    // Nothing of the last line may stay: the rest of the line is erased, or, where the
+    // terminal cannot be asked to, a shorter line than the last one is padded.
     std::size_t padded = length;
-    for (; padded < padTo; ++padded) {
-        line[padded + 1] = ' ';
+    const char* erasing = terminalEraseToLineEnd();
+    if (erasing != nullptr) {
+        std::size_t end = length + 1;
+        for (; *erasing != '\0' && end + 1 < sizeof line; ++erasing) {
+            line[end++] = *erasing;
+        }
+        line[end] = '\0';
+        widthOnScreen = static_cast<sig_atomic_t>(length);
+        outText(line);
+    } else {
+        const std::size_t padTo = progress.shownWidth < columns ? progress.shownWidth : columns;
+        for (; padded < padTo; ++padded) {
+            line[padded + 1] = ' ';
+        }
+        line[padded + 1] = '\0';
+        widthOnScreen = static_cast<sig_atomic_t>(padded);
+        outText(line);
     }
-    line[padded + 1] = '\0';
-    widthOnScreen = static_cast<sig_atomic_t>(padded);
-    outText(line);
     widthOnScreen = static_cast<sig_atomic_t>(length);
     progress.shownWidth = length;
 }

@@ -9,9 +9,13 @@ PromptAnswer askContinue() {
         errText("Vuoi Continuare? (Si/No/Tutti/tErmina)? ");
         bool consoleLost = false;
         while (!consoleLost && consoleKeyWaiting()) {
-            consoleLost = consoleReadKey(false) < 0;
+            const int thrownAway = consoleReadKey(false);
+            consoleLost = thrownAway < 0 && thrownAway != consoleResumed;
         }
         int key = consoleLost ? -1 : consoleReadKey(true);
+        if (key == consoleResumed) {
+            continue; // after a stop, on a screen the shell wrote on: asked again
+        }
         errText("\n");
         if (key < 0) {
             return PromptAnswer::Terminate;

@@ -19,9 +19,10 @@ bool argumentsAsTyped(int& argc, char**& argv);
 // endProcess; routines run in the reverse order of their registration.
 void registerAtExit(void (*routine)());
 
-// Sets the routine that runs when a signal ends the process (POSIX: SIGHUP, SIGINT,
-// SIGQUIT, SIGTERM, unless the caller ignores it), just before the signal takes its
-// usual course; nullptr puts back what was there before. The routine runs inside a
+// Sets the routine that runs when a signal ends the process (POSIX: every signal whose
+// default action ends it, unless the caller ignores it), just before the signal takes its
+// usual course (a handler that was there before, such as a sanitizer's, then takes it);
+// nullptr puts back what was there before. The routine runs inside a
 // signal handler: it may only make calls that are safe there. Windows: nothing is set.
 void setEndingSignalRoutine(void (*routine)());
 

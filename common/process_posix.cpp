@@ -27,19 +27,65 @@ void occupyClosedStandardDescriptors() {
     }
 }
 
-const int endingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-constexpr std::size_t endingSignalCount = sizeof endingSignals / sizeof endingSignals[0];
-struct sigaction previousActions[endingSignalCount];
+// Every signal whose default action ends the process: the ones a user or the system
+// sends, those of a fault (a bad address, a bad instruction, an abort) and the real-time
+// ones. SIGPIPE and SIGXFSZ are ignored from the start (prepareProcess).
+const int endingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+};
+constexpr std::size_t namedSignalCount = sizeof endingSignals / sizeof endingSignals[0];
+// Room for the named ones and the real-time ones, whose numbers are known only at run
+// time (SIGRTMIN and SIGRTMAX).
+constexpr std::size_t signalRoom = namedSignalCount + 64;
+int watchedSignals[signalRoom];
+std::size_t watchedCount = 0;
+struct sigaction previousActions[signalRoom];
 void (*volatile endingRoutine)() = nullptr;
 bool watching = false;
 
-void endBySignal(int number) {
+void listEndingSignals() {
+    watchedCount = 0;
+    for (int number : endingSignals) {
+        watchedSignals[watchedCount++] = number;
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX && watchedCount < signalRoom; ++number) {
+        watchedSignals[watchedCount++] = number;
+    }
+}
+
+const struct sigaction* previousActionOf(int number) {
+    for (std::size_t i = 0; i < watchedCount; ++i) {
+        if (watchedSignals[i] == number) {
+            return &previousActions[i];
+        }
+    }
+    return nullptr;
+}
+
+void endBySignal(int number, siginfo_t* info, void* context) {
     void (*routine)() = endingRoutine;
     if (routine != nullptr) {
         routine();
     }
+    // A handler that was there before (a sanitizer's, for a fault) takes the signal on.
+    const struct sigaction* previous = previousActionOf(number);
+    if (previous != nullptr && (previous->sa_flags & SA_SIGINFO) != 0 &&
+        previous->sa_sigaction != nullptr) {
+        previous->sa_sigaction(number, info, context);
+    } else if (previous != nullptr && previous->sa_handler != SIG_DFL &&
+               previous->sa_handler != SIG_IGN) {
+        previous->sa_handler(number);
+    }
     // Delivered once this handler returns, now with the default action: the process
-    // ends by the signal, as its caller expects.
+    // ends by the signal, as its caller expects. A fault (SIGSEGV and the like) comes
+    // again at the instruction that caused it, with the same end.
     signal(number, SIG_DFL);
     raise(number);
 }
@@ -52,24 +98,27 @@ void setEndingSignalRoutine(void (*routine)()) {
         if (watching) {
             return;
         }
+        listEndingSignals();
         struct sigaction action {};
-        action.sa_handler = endBySignal;
+        action.sa_sigaction = endBySignal;
+        action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
-        for (int number : endingSignals) {
-            sigaddset(&action.sa_mask, number);
+        for (std::size_t i = 0; i < watchedCount; ++i) {
+            sigaddset(&action.sa_mask, watchedSignals[i]);
         }
-        for (std::size_t i = 0; i < endingSignalCount; ++i) {
-            sigaction(endingSignals[i], nullptr, &previousActions[i]);
+        for (std::size_t i = 0; i < watchedCount; ++i) {
+            sigaction(watchedSignals[i], nullptr, &previousActions[i]);
             // A signal that the caller ignores (nohup, trap '' HUP) stays ignored: it
             // would otherwise end a process that was meant to live through it.
-            if (previousActions[i].sa_handler != SIG_IGN) {
-                sigaction(endingSignals[i], &action, nullptr);
+            if ((previousActions[i].sa_flags & SA_SIGINFO) != 0 ||
+                previousActions[i].sa_handler != SIG_IGN) {
+                sigaction(watchedSignals[i], &action, nullptr);
             }
         }
         watching = true;
     } else if (watching) {
-        for (std::size_t i = 0; i < endingSignalCount; ++i) {
-            sigaction(endingSignals[i], &previousActions[i], nullptr);
+        for (std::size_t i = 0; i < watchedCount; ++i) {
+            sigaction(watchedSignals[i], &previousActions[i], nullptr);
         }
         watching = false;
         endingRoutine = nullptr;

@@ -197,3 +197,7 @@ std::size_t standardOutputColumns() {
 void writeOutputAtOnce(const char* bytes, std::size_t count) {
     writeStandardHandle(standardOutput, bytes, count);
 }
+
+const char* terminalEraseToLineEnd() {
+    return eraseToLineEnd();
+}

@@ -46,3 +46,7 @@ std::size_t standardOutputColumns();
 // Writes ASCII bytes to standard output at once, past its buffer and without
 // translation; on POSIX safe inside a signal handler.
 void writeOutputAtOnce(const char* bytes, std::size_t count);
+
+// The sequence that erases the rest of the terminal's line, nullptr where blanks must
+// (see text_streams_platform.h).
+const char* terminalEraseToLineEnd();

@@ -16,6 +16,11 @@ bool standardHandleShowsUtf8(int handle);
 // buffer's width); 0 when it is no terminal or does not tell.
 std::size_t standardHandleColumns(int handle);
 
+// The sequence that erases the rest of a line on a terminal, the same wherever the line
+// has been moved by a window that reflows its text; nullptr where blanks must do it
+// (a Windows console, which is written characters).
+const char* eraseToLineEnd();
+
 // The bytes that stand for the next character of a name (not empty) in redirected
 // output, at most 4 into `out`; `taken` is set to the bytes of the name it used. POSIX:
 // the byte itself. Windows: the character in the ANSI code page, '?' when it has none.

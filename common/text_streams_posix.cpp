@@ -33,6 +33,10 @@ std::size_t standardHandleColumns(int handle) {
     return size.ws_col;
 }
 
+const char* eraseToLineEnd() {
+    return "\x1b[K";
+}
+
 // The character set of the user's locale, asked without leaving the process in that
 // locale (nothing else here depends on it) and without allocating.
 bool standardHandleShowsUtf8(int handle) {

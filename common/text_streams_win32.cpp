@@ -155,3 +155,7 @@ std::size_t redirectedNameCharacter(const char* name, std::size_t& taken, char* 
     }
     return static_cast<std::size_t>(count);
 }
+
+const char* eraseToLineEnd() {
+    return nullptr;
+}

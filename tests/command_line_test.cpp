@@ -102,10 +102,18 @@ TEST(Options, TheListFileIsTheFirstAtBeforeAnyPiece) {
 }
 
 TEST(Options, HelpIsAskedAndChangesNothing) {
-    auto options = takeAll({"/?"});
-    EXPECT_EQ(options->outcomes, std::vector<OptionOutcome>{OptionOutcome::HelpAsked});
-    EXPECT_FALSE(options->settings.timeFlag);
-    EXPECT_EQ(options->settings.overwriteMode, OverwriteMode::Ask);
+    for (const char* word : {"/?", "--help", "-h"}) {
+        auto options = takeAll({word});
+        EXPECT_EQ(options->outcomes, std::vector<OptionOutcome>{OptionOutcome::HelpAsked}) << word;
+        EXPECT_FALSE(options->settings.timeFlag);
+        EXPECT_EQ(options->settings.overwriteMode, OverwriteMode::Ask);
+    }
+    // Other spellings are names, as they always were.
+    for (const char* word : {"-help", "--h", "-H", "--HELP", "--help=x"}) {
+        auto options = takeAll({word});
+        EXPECT_EQ(options->outcomes, std::vector<OptionOutcome>{OptionOutcome::NotAnOption})
+            << word;
+    }
 }
 
 TEST(ListOutcome, EachCauseHasItsTextAndCode) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -132,14 +133,22 @@ TEST_F(TerminalTest, KeysThatAreNoAnswerBringTheQuestionAgain) {
 }
 
 // A signal at the question, sent or typed as its key, ends the program by that signal
-// with the terminal as it was.
+// with the terminal as it was: every signal whose default action ends a process.
 TEST_F(TerminalTest, SignalDuringTheReadRestoresTheTerminal) {
     struct Row {
         const char* typed; // nullptr: the signal is sent
         int signal;
     };
-    const Row rows[] = {{nullptr, SIGTERM}, {nullptr, SIGHUP}, {"\x03", SIGINT}, {"\x1c", SIGQUIT}};
+    const Row rows[] = {
+        {nullptr, SIGTERM},   {nullptr, SIGHUP},  {"\x03", SIGINT},   {"\x1c", SIGQUIT},
+        {nullptr, SIGUSR1},   {nullptr, SIGUSR2}, {nullptr, SIGALRM}, {nullptr, SIGXCPU},
+        {nullptr, SIGVTALRM}, {nullptr, SIGPROF}, {nullptr, SIGIO},   {nullptr, SIGPWR},
+        {nullptr, SIGSYS},    {nullptr, SIGSEGV}, {nullptr, SIGABRT}, {nullptr, SIGTRAP},
+        {nullptr, SIGBUS},    {nullptr, SIGFPE},  {nullptr, SIGILL},  {nullptr, SIGRTMIN},
+        {nullptr, SIGRTMAX},
+    };
     for (const Row& row : rows) {
+        SCOPED_TRACE(strsignal(row.signal));
         TempFolder work;
         work.file("src", "abcdef");
         work.file("p1", "old");
@@ -151,7 +160,14 @@ TEST_F(TerminalTest, SignalDuringTheReadRestoresTheTerminal) {
         } else {
             session.signal(row.signal);
         }
-        EXPECT_EQ(session.finish(), -row.signal) << session.shown();
+        const int code = session.finish();
+        // The sanitizers take a fault's signals on from the program, and end it with
+        // their own report and status.
+        const bool sanitizerTakes =
+            SANITIZED_PROGRAMS &&
+            (row.signal == SIGSEGV || row.signal == SIGBUS || row.signal == SIGFPE);
+        EXPECT_TRUE(code == -row.signal || (sanitizerTakes && code == 1))
+            << code << session.shown();
         struct termios mode = session.mode();
         EXPECT_NE(mode.c_lflag & ICANON, 0U) << row.signal;
         EXPECT_NE(mode.c_lflag & ECHO, 0U) << row.signal;
@@ -189,7 +205,8 @@ TEST_F(TerminalTest, SignalsIgnoredByTheCallerStayIgnoredAtTheQuestion) {
 }
 
 // Stopped at the question, the program leaves the terminal in line mode for the shell;
-// going on, it takes its one-key mode again, so one key answers without Enter. Ctrl+Z is
+// going on, it takes its one-key mode again and writes the question once more, under what
+// the shell wrote, so one key answers without Enter. Ctrl+Z is
 // typed under a shell with job control, which stops the job and brings it back with fg;
 // a stop from outside is undone by SIGCONT after the terminal was put in line mode.
 TEST_F(TerminalTest, AfterStopAndContinueOneKeyAnswers) {
@@ -203,9 +220,13 @@ TEST_F(TerminalTest, AfterStopAndContinueOneKeyAnswers) {
         ASSERT_TRUE(shell.waitFor(question)) << shell.shown();
         ASSERT_TRUE(shell.waitForMode(true)) << shell.shown();
         ASSERT_TRUE(shell.waitUntilReading());
+        ASSERT_TRUE(shell.waitFor(question, 2)) << shell.shown();
         shell.type("s");
         EXPECT_EQ(shell.finish(), 0) << shell.shown();
-        EXPECT_EQ(shell.count(question), 1) << shell.shown();
+        EXPECT_EQ(shell.count(question), 2) << shell.shown();
+        // Asked again after what the shell wrote on fg, with nothing between.
+        const std::string& shown = shell.shown();
+        EXPECT_GT(shown.rfind(question), shown.find("Stopped")) << shown;
         EXPECT_EQ(folder.read("p1"), "abc");
         EXPECT_NE(shell.mode().c_lflag & ICANON, 0U);
     }
@@ -224,9 +245,11 @@ TEST_F(TerminalTest, AfterStopAndContinueOneKeyAnswers) {
         session.setMode(lineMode());
         session.signal(SIGCONT);
         ASSERT_TRUE(session.waitForMode(true));
+        ASSERT_TRUE(session.waitFor(question, 2)) << session.shown();
         ASSERT_TRUE(session.waitUntilReading());
         session.type("s");
         EXPECT_EQ(session.finish(), 0) << session.shown();
+        EXPECT_EQ(session.count(question), 2) << session.shown();
         EXPECT_EQ(work.read("p2"), "def");
     }
 }
@@ -478,6 +501,13 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
         ASSERT_EQ(session.finish(), 0) << label << "\n" << session.shown();
         const std::string& shown = session.shown();
         EXPECT_EQ(screenOf(shown), row.screen) << label << "\n" << shown;
+        // Each redraw and the erasing end with the terminal's erase to the end of the line,
+        // never with blanks, which a window that reflows its text would carry onto a row
+        // of their own.
+        EXPECT_EQ(session.count(" \r"), 0) << label << "\n" << shown;
+        if (row.progressTotal != nullptr) {
+            EXPECT_GE(session.count("\x1b[K"), 3) << label << "\n" << shown;
+        }
         const std::size_t columns = row.columns == 0 ? 80 : row.columns;
         EXPECT_LT(widestRow(shown), columns) << label << "\n" << shown;
         // The second copy's lines come after the window's change.
