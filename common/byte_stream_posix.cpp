@@ -15,6 +15,14 @@ constexpr bool kernelCopyBuilt = true;
 constexpr bool kernelCopyBuilt = false;
 #endif
 
+// A block device's size is where its end is (its status says 0); the file position is
+// put back at its start.
+void measureBlockDevice(int fd, OpenedFile& opened) {
+    const off_t end = lseek(fd, 0, SEEK_END);
+    opened.sizeKnown = end >= 0 && lseek(fd, 0, SEEK_SET) == 0;
+    opened.size = opened.sizeKnown ? static_cast<std::uint64_t>(end) : 0;
+}
+
 void describe(const struct stat& info, OpenedFile& opened) {
     opened.identity.device = static_cast<std::uint64_t>(info.st_dev);
     opened.identity.index = static_cast<std::uint64_t>(info.st_ino);
@@ -53,6 +61,9 @@ int openWithoutWaiting(const char* path, int flags, OpenedFile& opened) {
         return -1;
     }
     describe(info, opened);
+    if (S_ISBLK(info.st_mode)) {
+        measureBlockDevice(fd, opened);
+    }
     return fd;
 }
 

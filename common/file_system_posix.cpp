@@ -4,12 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A block device (a disk, a card, a loop device) tells no size in its status: its size is
+// where its end is. Any other file is measured by its status; a FIFO or a file of /proc
+// says 0 there.
 bool queryFileSize(const char* path, std::uint64_t& size) {
     struct stat info {};
     if (stat(path, &info) != 0 || info.st_size < 0) {
         return false;
     }
     size = static_cast<std::uint64_t>(info.st_size);
+    if (S_ISBLK(info.st_mode)) {
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        const off_t end = lseek(fd, 0, SEEK_END);
+        close(fd);
+        if (end < 0) {
+            return false;
+        }
+        size = static_cast<std::uint64_t>(end);
+    }
     return true;
 }
 
@@ -36,15 +51,19 @@ NameLook lookAtName(const char* path, FileIdentity& identity) {
     return lstat(path, &info) == 0 ? NameLook::TakenByNoFile : NameLook::Free;
 }
 
+// One call a piece as a rule: a file that everyone may read needs no second question.
 ReadLook lookForReading(const char* path) {
     struct stat info {};
     if (stat(path, &info) != 0) {
         return ReadLook::Missing;
     }
-    if (S_ISDIR(info.st_mode) || faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) != 0) {
+    if (S_ISDIR(info.st_mode)) {
         return ReadLook::Unreadable;
     }
-    return ReadLook::Readable;
+    if ((info.st_mode & S_IROTH) != 0 || faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0) {
+        return ReadLook::Readable;
+    }
+    return ReadLook::Unreadable;
 }
 
 bool removeFile(const char* path) {

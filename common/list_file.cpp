@@ -6,12 +6,12 @@
 #include "piece_list.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 
 namespace {
 
-// A line is read in parts of at most this many bytes, as into a buffer of 128.
-constexpr std::size_t linePartLimit = 127;
 constexpr int endOfText = -1;
 constexpr int ctrlZ = 0x1A;
 
@@ -72,34 +72,57 @@ struct TextReader {
     }
 };
 
-// A part of a line, as read into a buffer of 128 bytes: no allocation, so that only
-// storing a name can run out of memory.
-struct LinePart {
-    char bytes[linePartLimit];
-    std::size_t length = 0;
+// Memory for a line, or for the name it stands for, that grows as a line needs; taken
+// without exceptions, so that its lack is a status.
+struct GrowingBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+
+    bool reserve(std::size_t wanted) {
+        if (wanted <= size) {
+            return true;
+        }
+        std::size_t grown = size < 128 ? 128 : size;
+        while (grown < wanted) {
+            grown *= 2;
+        }
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[grown]);
+        if (larger == nullptr) {
+            return false;
+        }
+        if (size > 0) {
+            std::memcpy(larger.get(), bytes.get(), size);
+        }
+        bytes = std::move(larger);
+        size = grown;
+        return true;
+    }
 };
 
-// Reads up to a line feed (kept), 127 bytes or the end; false when nothing was read.
-bool readLinePart(TextReader& reader, LinePart& part) {
-    part.length = 0;
-    while (part.length < linePartLimit) {
-        int byte = reader.next();
-        if (byte == endOfText) {
-            break;
+enum class LineRead { Line, End, OutOfMemory };
+
+// Reads a whole line, however long, up to a line feed (kept) or the end.
+LineRead readLine(TextReader& reader, GrowingBuffer& line, std::size_t& length) {
+    length = 0;
+    for (int byte = reader.next(); byte != endOfText; byte = reader.next()) {
+        if (!line.reserve(length + 1)) {
+            return LineRead::OutOfMemory;
         }
-        part.bytes[part.length++] = static_cast<char>(byte);
+        line.bytes[length++] = static_cast<char>(byte);
         if (byte == '\n') {
             break;
         }
     }
-    return part.length > 0;
+    return length > 0 ? LineRead::Line : LineRead::End;
 }
 
 // A line of the section as a name: the bytes on POSIX, UTF-8 from the list's encoding
 // on Windows (nameOfListLine).
-bool appendListName(PieceList& list, std::string_view line) {
-    char name[linePartLimit * listNameRoomPerByte];
-    return appendPieceName(list, std::string_view(name, nameOfListLine(line, name, sizeof name)));
+bool appendListName(PieceList& list, std::string_view line, GrowingBuffer& name) {
+    std::size_t length = 0;
+    return name.reserve(line.size() * listNameRoomPerByte + 1) &&
+           nameOfListLine(line, name.bytes.get(), name.size, length) &&
+           appendPieceName(list, std::string_view(name.bytes.get(), length));
 }
 
 enum class Section { Before, Inside, Ended };
@@ -122,10 +145,20 @@ ListReadStatus readListFile(const char* path, PieceList& list) {
     TextReader reader{stream};
     reader.skipByteOrderMark();
     Section section = Section::Before;
-    LinePart part;
-    while (section != Section::Ended && readLinePart(reader, part)) {
+    GrowingBuffer line;
+    GrowingBuffer name;
+    std::size_t length = 0;
+    while (section != Section::Ended) {
+        const LineRead read = readLine(reader, line, length);
+        if (read == LineRead::OutOfMemory) {
+            closeStream(stream);
+            return ListReadStatus::OutOfMemory;
+        }
+        if (read == LineRead::End) {
+            break;
+        }
         // The text ends at a NUL byte; then one final line feed is dropped.
-        std::string_view text(part.bytes, part.length);
+        std::string_view text(line.bytes.get(), length);
         text = text.substr(0, text.find('\0'));
         if (!text.empty() && text.back() == '\n') {
             text.remove_suffix(1);
@@ -136,7 +169,7 @@ ListReadStatus readListFile(const char* path, PieceList& list) {
             if (section == Section::Inside) {
                 section = Section::Ended;
             }
-        } else if (section == Section::Inside && !appendListName(list, text)) {
+        } else if (section == Section::Inside && !appendListName(list, text, name)) {
             closeStream(stream);
             return ListReadStatus::OutOfMemory;
         }

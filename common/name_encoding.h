@@ -14,13 +14,19 @@
 // (its list section).
 enum class ReminderPart { CommandLine, ListSection };
 
-// Writes a name into the reminder (writeText: each line feed as CR LF), in the code page
-// of the part's reader when the name has a form there, else in UTF-8; false on a write
-// error.
-bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart part);
+// Whether a name has a form in the code page of the part's reader (POSIX: always; names
+// are bytes there).
+bool nameFitsReminderPart(std::string_view name, ReminderPart part);
 
-// The name that a list-file line (at most 127 bytes) stands for, into `out` of `room`
-// bytes (three a byte of the line are enough); its length. Windows: a line that is valid
-// UTF-8 with a byte beyond ASCII is taken as UTF-8, any other in the ANSI code page.
+// Writes a name into the reminder (writeText: each line feed as CR LF): in UTF-8 when
+// `inUtf8`, else in the code page of the part's reader when the name has a form there,
+// else in UTF-8; false on a write error. The first line is written in one encoding, chosen
+// for all its names (nameFitsReminderPart); the list section name by name.
+bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart part, bool inUtf8);
+
+// The name that a list-file line of any length stands for, into `out` of `room` bytes
+// (three a byte of the line are enough), its length in `length`. Windows: a line that is
+// valid UTF-8 with a byte beyond ASCII is taken as UTF-8, any other in the ANSI code
+// page. False when memory for the conversion lacks.
 constexpr std::size_t listNameRoomPerByte = 3;
-std::size_t nameOfListLine(std::string_view line, char* out, std::size_t room);
+bool nameOfListLine(std::string_view line, char* out, std::size_t room, std::size_t& length);

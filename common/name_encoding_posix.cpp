@@ -2,12 +2,17 @@
 
 #include <cstring>
 
-bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart /*part*/) {
+bool nameFitsReminderPart(std::string_view /*name*/, ReminderPart /*part*/) {
+    return true;
+}
+
+bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart /*part*/,
+                       bool /*inUtf8*/) {
     return writeText(file, name);
 }
 
-std::size_t nameOfListLine(std::string_view line, char* out, std::size_t room) {
-    const std::size_t length = line.size() < room ? line.size() : room;
+bool nameOfListLine(std::string_view line, char* out, std::size_t room, std::size_t& length) {
+    length = line.size() < room ? line.size() : room;
     std::memcpy(out, line.data(), length);
-    return length;
+    return true;
 }

@@ -24,34 +24,48 @@ UINT codePageOf(ReminderPart part) {
     return console != 0 ? console : GetOEMCP();
 }
 
-} // namespace
-
-// A name the code page cannot hold whole is written in UTF-8, which a console in code
-// page 65001 runs and the list form always reads; so is a name when memory lacks for its
-// conversion.
-bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart part) {
-    const UINT codePage = codePageOf(part);
-    if (isAscii(name) || codePage == CP_UTF8) {
-        return writeText(file, name);
-    }
+// The name in the code page, into `converted`; false when the code page cannot hold it
+// whole, or memory lacks for the conversion.
+bool convertName(std::string_view name, UINT codePage, std::unique_ptr<char[]>& converted,
+                 int& bytes) {
     const int size = static_cast<int>(name.size());
     const int units =
         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
     std::unique_ptr<wchar_t[]> wide(units > 0 ? new (std::nothrow) wchar_t[units] : nullptr);
     if (wide == nullptr) {
-        return writeText(file, name);
+        return false;
     }
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, wide.get(), units);
     BOOL lacking = FALSE;
-    const int bytes = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.get(), units,
-                                          nullptr, 0, nullptr, &lacking);
-    std::unique_ptr<char[]> converted(bytes > 0 ? new (std::nothrow) char[bytes] : nullptr);
-    if (converted == nullptr || lacking != FALSE) {
-        return writeText(file, name);
+    bytes = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.get(), units, nullptr, 0,
+                                nullptr, &lacking);
+    converted.reset(bytes > 0 && lacking == FALSE ? new (std::nothrow) char[bytes] : nullptr);
+    if (converted == nullptr) {
+        return false;
     }
     WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.get(), units, converted.get(), bytes,
                         nullptr, &lacking);
-    if (lacking != FALSE) {
+    return lacking == FALSE;
+}
+
+} // namespace
+
+bool nameFitsReminderPart(std::string_view name, ReminderPart part) {
+    const UINT codePage = codePageOf(part);
+    std::unique_ptr<char[]> converted;
+    int bytes = 0;
+    return isAscii(name) || codePage == CP_UTF8 || convertName(name, codePage, converted, bytes);
+}
+
+// A name the code page cannot hold whole is written in UTF-8, which a console in code
+// page 65001 runs and the list form always reads; so is a name when memory lacks for its
+// conversion.
+bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart part, bool inUtf8) {
+    const UINT codePage = codePageOf(part);
+    std::unique_ptr<char[]> converted;
+    int bytes = 0;
+    if (inUtf8 || isAscii(name) || codePage == CP_UTF8 ||
+        !convertName(name, codePage, converted, bytes)) {
         return writeText(file, name);
     }
     return writeText(file, std::string_view(converted.get(), static_cast<std::size_t>(bytes)));
@@ -59,20 +73,24 @@ bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart par
 
 // Editors save lists in UTF-8 today, in the ANSI code page before; a line that is valid
 // UTF-8 and not plain ASCII is seldom anything else.
-std::size_t nameOfListLine(std::string_view line, char* out, std::size_t room) {
+bool nameOfListLine(std::string_view line, char* out, std::size_t room, std::size_t& length) {
     const int size = static_cast<int>(line.size());
-    wchar_t wide[128];
     const bool utf8 = isAscii(line) || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
                                                            line.data(), size, nullptr, 0) > 0;
-    const int units = utf8 || size == 0 || size > 128
-                          ? 0
-                          : MultiByteToWideChar(CP_ACP, 0, line.data(), size, wide, 128);
-    if (utf8 || units <= 0) {
-        const std::size_t length = line.size() < room ? line.size() : room;
+    if (utf8 || size == 0) {
+        length = line.size() < room ? line.size() : room;
         std::memcpy(out, line.data(), length);
-        return length;
+        return true;
     }
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wide, units, out, static_cast<int>(room), nullptr, nullptr);
-    return length > 0 ? static_cast<std::size_t>(length) : 0;
+    // One UTF-16 unit a byte of the ANSI line is enough.
+    std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[line.size()]);
+    if (wide == nullptr) {
+        return false;
+    }
+    const int units = MultiByteToWideChar(CP_ACP, 0, line.data(), size, wide.get(), size);
+    const int bytes = units <= 0 ? 0
+                                 : WideCharToMultiByte(CP_UTF8, 0, wide.get(), units, out,
+                                                       static_cast<int>(room), nullptr, nullptr);
+    length = bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+    return true;
 }

@@ -12,8 +12,11 @@ void prepareProcess();
 
 // The program's arguments as the user typed them, in UTF-8, which is how the programs hold
 // names: on POSIX `argv` as it came (names are bytes there); on Windows the wide command
-// line, converted, in memory that lasts as long as the process. False when memory lacks.
-bool argumentsAsTyped(int& argc, char**& argv);
+// line, converted, in memory that lasts as long as the process. On Windows a word that is
+// no valid UTF-16 (a lone surrogate) is refused: turned into U+FFFD it would name
+// another file.
+enum class ArgumentsOutcome { Taken, OutOfMemory, NotUnicode };
+ArgumentsOutcome argumentsAsTyped(int& argc, char**& argv);
 
 // Registers a routine to run once when the process ends, by a return from main or by
 // endProcess; routines run in the reverse order of their registration.

@@ -132,6 +132,6 @@ void prepareProcess() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool argumentsAsTyped(int& /*argc*/, char**& /*argv*/) {
-    return true;
+ArgumentsOutcome argumentsAsTyped(int& /*argc*/, char**& /*argv*/) {
+    return ArgumentsOutcome::Taken;
 }

@@ -33,24 +33,31 @@ void setEndingSignalRoutine(void (* /*routine*/)()) {}
 // The ANSI arguments lose every character the ANSI code page lacks; the wide command
 // line has them all. Its words are split as the C runtime splits them (CommandLineToArgvW
 // differs only for double quotes inside a word, which no file name holds).
-bool argumentsAsTyped(int& argc, char**& argv) {
+ArgumentsOutcome argumentsAsTyped(int& argc, char**& argv) {
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
     if (words == nullptr) {
-        return false;
+        return ArgumentsOutcome::OutOfMemory;
     }
     std::unique_ptr<char*[]> converted(new (std::nothrow) char*[count + 1]);
-    bool complete = converted != nullptr;
-    for (int i = 0; complete && i < count; ++i) {
+    ArgumentsOutcome outcome =
+        converted != nullptr ? ArgumentsOutcome::Taken : ArgumentsOutcome::OutOfMemory;
+    for (int i = 0; outcome == ArgumentsOutcome::Taken && i < count; ++i) {
+        if (!isValidUtf16(words[i])) {
+            outcome = ArgumentsOutcome::NotUnicode;
+            break;
+        }
         converted[i] = wideToUtf8(words[i]).release();
-        complete = converted[i] != nullptr;
+        if (converted[i] == nullptr) {
+            outcome = ArgumentsOutcome::OutOfMemory;
+        }
     }
     LocalFree(words);
-    if (!complete) {
-        return false;
+    if (outcome != ArgumentsOutcome::Taken) {
+        return outcome;
     }
     converted[count] = nullptr;
     argc = count;
     argv = converted.release();
-    return true;
+    return outcome;
 }

@@ -24,3 +24,6 @@ int utf8ToWide(std::string_view text, wchar_t* out, int room);
 
 // UTF-16 text in UTF-8, in memory of its own; nullptr when memory lacks.
 std::unique_ptr<char[]> wideToUtf8(const wchar_t* text);
+
+// Whether NUL-ended UTF-16 text is valid: every surrogate in a pair.
+bool isValidUtf16(const wchar_t* text);

@@ -53,6 +53,22 @@ std::unique_ptr<char[]> wideToUtf8(const wchar_t* text) {
     return bytes;
 }
 
+bool isValidUtf16(const wchar_t* text) {
+    for (; *text != L'\0'; ++text) {
+        const auto unit = static_cast<unsigned>(*text);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const auto next = static_cast<unsigned>(text[1]);
+            if (next < 0xDC00 || next > 0xDFFF) {
+                return false;
+            }
+            ++text;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool makeWidePath(const char* name, WidePath& path) {
     path.text = nullptr;
     const std::string_view text(name);

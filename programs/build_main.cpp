@@ -14,6 +14,9 @@ constexpr char versionRecord[] =
 
 constexpr char nameNotStored[] = "errore: troppi files... (E11)";
 
+// Windows: a word of the command line that is no valid UTF-16.
+constexpr char notUnicode[] = "errore: nome non valido nella linea di comando... (E21)";
+
 constexpr ListTexts listTexts = {
     "errore di lettura. (E17)",
     "file non trovato! (E13)",
@@ -30,8 +33,12 @@ int main(int argc, char** argv) {
     RunState& state = processState;
     // On Windows the arguments are taken again, from the wide command line.
     BuildArguments arguments;
+    const ArgumentsOutcome typed = argumentsAsTyped(argc, argv);
+    if (typed == ArgumentsOutcome::NotUnicode) {
+        fatalExit(notUnicode, ExitCode::BadCommandLine);
+    }
     const ParseOutcome outcome =
-        argumentsAsTyped(argc, argv)
+        typed == ArgumentsOutcome::Taken
             ? parseBuildCommandLine(argc, argv, state.settings, state.pieces, arguments)
             : ParseOutcome::NameNotStored;
     if (outcome == ParseOutcome::HelpAsked) {

@@ -15,15 +15,45 @@
 
 namespace {
 
-// A word of the command line: a name that holds a blank, a tab or a character that
-// cmd.exe acts on outside double quotes (& | < > ^ ( ) , ; =) stands in double quotes, so
-// that the line, run by cmd.exe, passes it as one argument and runs no other command.
-// '%' stays as it is: doubling it would suit a batch file and break the prompt.
-bool writeCommandWord(ByteStream* file, std::string_view word) {
-    bool quoted = word.find_first_of(" \t&|<>^(),;=") != std::string_view::npos;
-    return (!quoted || writeText(file, "\"")) &&
-           writeReminderName(file, word, ReminderPart::CommandLine) &&
-           (!quoted || writeText(file, "\""));
+// A word of the command line: a name that holds a blank, a tab, a character that cmd.exe
+// acts on outside double quotes (& | < > ^ ( ) , ; =) or a '%' stands in double quotes,
+// so that the line, run by cmd.exe, passes it as one argument and runs no other command.
+// Each '%' is doubled: in a batch file, the way the reminder is meant to be run, it reads
+// back as the name, and no part of the line is expanded away; typed at the prompt the
+// word names no file, and build refuses it with nothing written. All the words of the
+// line are in one encoding (`inUtf8`).
+bool writeCommandWord(ByteStream* file, std::string_view word, bool inUtf8) {
+    const bool quoted = word.find_first_of(" \t&|<>^(),;=%") != std::string_view::npos;
+    bool written = !quoted || writeText(file, "\"");
+    for (std::size_t start = 0; written;) {
+        const std::size_t percent = word.find('%', start);
+        const std::string_view part = word.substr(start, percent - start);
+        written = writeReminderName(file, part, ReminderPart::CommandLine, inUtf8);
+        if (percent == std::string_view::npos) {
+            break;
+        }
+        written = written && writeText(file, "%%");
+        start = percent + 1;
+    }
+    return written && (!quoted || writeText(file, "\""));
+}
+
+// Whether the first line goes in UTF-8: only when one of its words has no form in the
+// code page of the console that runs it; otherwise all of them are in that code page, so
+// that some code page reads the line whole.
+bool commandLineInUtf8(const RunState& state, const char* source, std::int64_t pieces) {
+    if (!nameFitsReminderPart(source, ReminderPart::CommandLine)) {
+        return true;
+    }
+    if (state.settings.listFileGiven) {
+        return !nameFitsReminderPart(state.settings.listPath, ReminderPart::CommandLine);
+    }
+    for (std::int64_t j = 1; j <= pieces; ++j) {
+        if (!nameFitsReminderPart(pieceNameAt(state.pieces, j), ReminderPart::CommandLine)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The two forms of the content: the build command alone, or the command on the list
@@ -32,22 +62,24 @@ bool writeCommandWord(ByteStream* file, std::string_view word) {
 // that no copy of the whole list is made.
 bool writeReminderContent(ByteStream* file, const RunState& state, const char* source,
                           std::int64_t pieces) {
+    const bool inUtf8 = commandLineInUtf8(state, source, pieces);
     bool written = writeText(file, "BUILD ");
     if (state.settings.listFileGiven) {
         written = written && writeText(file, "@") &&
-                  writeCommandWord(file, state.settings.listPath) && writeText(file, " ") &&
-                  writeCommandWord(file, source) && writeText(file, "\n\n\n@split\n");
+                  writeCommandWord(file, state.settings.listPath, inUtf8) && writeText(file, " ") &&
+                  writeCommandWord(file, source, inUtf8) && writeText(file, "\n\n\n@split\n");
         for (std::int64_t j = 1; written && j <= pieces; ++j) {
-            written =
-                writeReminderName(file, pieceNameAt(state.pieces, j), ReminderPart::ListSection) &&
-                writeText(file, "\n");
+            written = writeReminderName(file, pieceNameAt(state.pieces, j),
+                                        ReminderPart::ListSection, false) &&
+                      writeText(file, "\n");
         }
         return written && writeText(file, "@fine\n");
     }
     for (std::int64_t j = 1; written && j <= pieces; ++j) {
-        written = writeCommandWord(file, pieceNameAt(state.pieces, j)) && writeText(file, " ");
+        written =
+            writeCommandWord(file, pieceNameAt(state.pieces, j), inUtf8) && writeText(file, " ");
     }
-    return written && writeCommandWord(file, source) && writeText(file, "\n");
+    return written && writeCommandWord(file, source, inUtf8) && writeText(file, "\n");
 }
 
 constexpr char reminderName[] = "RICORDA.TXT";

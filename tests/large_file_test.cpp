@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -166,6 +168,53 @@ TEST(LargeFiles, PieceOfFourGiBIsJoinedLikeAnyOther) {
     EXPECT_EQ(joined.code, 0);
     EXPECT_EQ(joined.standardOutput, "unisco 'small'\r\nO.K.\r\n\r\nunisco 'big'\r\nO.K.\r\n\r\n'" +
                                          null + "'...creato.\r\n");
+}
+
+// The output of a shell command, without its last line feed; empty when it failed.
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char bytes[256];
+    for (std::size_t got; (got = fread(bytes, 1, sizeof bytes, pipe)) > 0;) {
+        output.append(bytes, got);
+    }
+    if (pclose(pipe) != 0) {
+        return "";
+    }
+    if (!output.empty() && output.back() == '\n') {
+        output.pop_back();
+    }
+    return output;
+}
+
+// A block device (an image of a card or a stick) says 0 bytes in its status: it is
+// measured by its end, as a source of split and as a piece of build. A loop device on an
+// image of random bytes, whose size is no multiple of the pieces.
+TEST(LargeFiles, BlockDeviceIsMeasuredByItsSize) {
+    if (settings["--platform="] == "win32" || geteuid() != 0) {
+        GTEST_SKIP() << "a loop device needs root, and the POSIX programs";
+    }
+    TempFolder folder;
+    const std::string& dir = folder.path();
+    const std::string image = dir + "/image";
+    ASSERT_EQ(std::system(("head -c 20971520 /dev/urandom > '" + image + "'").c_str()), 0);
+    const std::string device = commandOutput("losetup -f --show '" + image + "' 2>/dev/null");
+    if (device.empty()) {
+        GTEST_SKIP() << "no loop device could be set up here";
+    }
+    ProgramRun cut = run(folder, "--split=", {"/quiet", device, "p1", "p2", "p3"});
+    ProgramRun joined = run(folder, "--build=", {"/quiet", device, "p3", "whole"});
+    std::system(("losetup -d '" + device + "'").c_str());
+    EXPECT_EQ(cut.code, 0);
+    const std::string original = readWholeFile(image);
+    ASSERT_EQ(original.size(), std::size_t{20971520});
+    EXPECT_EQ(sizeOf(dir + "/p1"), original.size() / 3);
+    EXPECT_TRUE(folder.read("p1") + folder.read("p2") + folder.read("p3") == original);
+    EXPECT_EQ(joined.code, 0);
+    EXPECT_TRUE(folder.read("whole") == original + folder.read("p3")) << sizeOf(dir + "/whole");
 }
 
 } // namespace

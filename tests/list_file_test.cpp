@@ -18,8 +18,6 @@ struct Row {
 };
 
 TEST(ListFile, SectionsMarkersAndLineEnds) {
-    const std::string line127(127, 'x');
-    const std::string line130(130, 'y');
     const Row rows[] = {
         {"lf", "intro\n@split\na\nb\n@fine\nafter\n", ListReadStatus::Ok, {"a", "b"}},
         {"crlf", "intro\r\n@split\r\na\r\nb\r\n@fine\r\n", ListReadStatus::Ok, {"a", "b"}},
@@ -44,14 +42,6 @@ TEST(ListFile, SectionsMarkersAndLineEnds) {
          std::string("@split\nab\0cd\n@fine\n", 18),
          ListReadStatus::Ok,
          {"ab"}},
-        {"line of 127 bytes",
-         "@split\n" + line127 + "\n@fine\n",
-         ListReadStatus::Ok,
-         {line127, ""}},
-        {"line of 130 bytes",
-         "@split\n" + line130 + "\n@fine\n",
-         ListReadStatus::Ok,
-         {std::string(127, 'y'), "yyy"}},
         {"crlf counts as one byte",
          "@split\n" + std::string(126, 'z') + "\r\n@fine\n",
          ListReadStatus::Ok,
@@ -92,6 +82,48 @@ TEST(ListFile, SectionsMarkersAndLineEnds) {
          {}},
     };
     TempFolder folder;
+    for (const Row& row : rows) {
+        PieceList list;
+        std::string path = folder.file("list", row.content);
+        EXPECT_EQ(readListFile(path.c_str(), list), row.status) << row.what;
+        EXPECT_EQ(pieceNames(list), row.names) << row.what;
+        releasePieceList(list);
+    }
+}
+
+// A line is one name, however long: no part of it is taken for a name or a marker of its
+// own.
+TEST(ListFile, LongLinesAreOneNameEach) {
+    TempFolder folder;
+    for (std::size_t length : {126, 127, 128, 255, 256, 300, 40000}) {
+        const std::string name = std::string(length - 1, 'n') + "!";
+        for (const char* end : {"\n", "\r\n"}) {
+            PieceList list;
+            std::string path =
+                folder.file("list", "@split\n" + name + end + name + end + "@fine" + end);
+            EXPECT_EQ(readListFile(path.c_str(), list), ListReadStatus::Ok) << length;
+            EXPECT_EQ(pieceNames(list), (std::vector<std::string>{name, name})) << length;
+            releasePieceList(list);
+        }
+    }
+    const Row rows[] = {
+        {"a marker past 127 bytes is text",
+         "@split\n" + std::string(127, 'x') + "@fine\n" + std::string(127, 'x') + "@split\n",
+         ListReadStatus::NoEndMarker,
+         {std::string(127, 'x') + "@fine", std::string(127, 'x') + "@split"}},
+        {"ctrl-z inside a long line ends it and the file",
+         "@split\n" + std::string(200, 'z') + "\x1a" + std::string(100, 'z') + "\n@fine\n",
+         ListReadStatus::NoEndMarker,
+         {std::string(200, 'z')}},
+        {"cr lf across 127 bytes",
+         "@split\n" + std::string(126, 'c') + "\r\n" + std::string(127, 'c') + "\r\n@fine\n",
+         ListReadStatus::Ok,
+         {std::string(126, 'c'), std::string(127, 'c')}},
+        {"nul in a long line ends its text",
+         "@split\n" + std::string(150, 'u') + std::string(1, '\0') + "rest\n@fine\n",
+         ListReadStatus::Ok,
+         {std::string(150, 'u')}},
+    };
     for (const Row& row : rows) {
         PieceList list;
         std::string path = folder.file("list", row.content);

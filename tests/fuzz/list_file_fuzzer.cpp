@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t nameBytes = 0;
     for (std::int64_t n = 1; n <= pieceCount(list); ++n) {
         const std::string name = pieceNameAt(list, n);
-        // A name is a part of one line, before any NUL, and never reaches past Ctrl-Z.
-        require(name.size() <= 127);
+        // A name is one line, however long, before any NUL, and never reaches past Ctrl-Z.
         require(name.find('\n') == std::string::npos);
         require(name.find('\0') == std::string::npos);
         require(name.find('\x1a') == std::string::npos);

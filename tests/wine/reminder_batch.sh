@@ -59,3 +59,51 @@ cmp ../original.doc "R&D (1).src"
 after=$(ls -A | LC_ALL=C sort)
 [ "$after" = "$(printf '%s\nR&D (1).src' "$before" | LC_ALL=C sort)" ]
 grep -q "'R&D (1).src'...creato." ../console.txt
+cd ..
+
+# Names with '%' in every position (alone, paired within a word, paired across words,
+# beside & and ^): each stands in quotes with its '%' doubled, so that the batch file
+# expands nothing away, runs build alone and rejoins the source.
+# Runs the first line of RICORDA.TXT in folder $1 as a batch file; checks that the
+# source $2 came back, the victim stayed, and nothing else was made.
+rejoin_in() {
+  (
+    cd "$1"
+    rm "$2"
+    head -n 1 RICORDA.TXT > rejoin.bat
+    before=$(ls -A | LC_ALL=C sort)
+    WINEPATH=$(winepath -w "$windows_bin") wine cmd.exe /c rejoin.bat > ../console.txt 2>&1
+    cmp ../original.doc "$2"
+    [ "$(cat victim.txt)" = keep ]
+    after=$(ls -A | LC_ALL=C sort)
+    [ "$after" = "$(printf '%s\n%s' "$before" "$2" | LC_ALL=C sort)" ]
+  )
+}
+mkdir percent
+cp original.doc percent/src.txt
+printf 'keep' > percent/victim.txt
+(cd percent && wine "$windows_bin/split.exe" /quiet src.txt "a%b c.01" "x%y.02" \
+  "&del victim.txt&.03" "%.04" "%%.05" "50%&^.06" "p%PATH%q.07")
+grep -qxF $'BUILD "a%%b c.01" "x%%y.02" "&del victim.txt&.03" "%%.04" "%%%%.05" "50%%&^.06" "p%%PATH%%q.07" src.txt\r' percent/RICORDA.TXT
+rejoin_in percent src.txt
+
+# A campaign of such names, from a fixed seed: pieces of letters, blanks, '%', '&', '^'
+# and "&del victim.txt&" in random order.
+RANDOM=2926
+alphabet=(a b c % % % '&' '^' ' ' 'del victim.txt' '&del victim.txt&' '!' '(' ')' ',' ';' '=')
+for trial in $(seq 1 12); do
+  dir="campaign$trial"
+  mkdir "$dir"
+  cp original.doc "$dir/src$trial.txt"
+  printf 'keep' > "$dir/victim.txt"
+  names=()
+  for piece in 1 2 3; do
+    name=""
+    for part in 1 2 3 4; do
+      name+=${alphabet[RANDOM % ${#alphabet[@]}]}
+    done
+    names+=("$name.$piece")
+  done
+  (cd "$dir" && wine "$windows_bin/split.exe" /quiet "src$trial.txt" "${names[@]}")
+  rejoin_in "$dir" "src$trial.txt"
+done
