@@ -160,17 +160,24 @@ constexpr std::uint64_t kernelSlice = std::uint64_t{1} << 30;
 
 bool kernelMayCopy(const ByteStream* in, const ByteStream* out, std::uint64_t count) {
     return in->kernelCopy && out->kernelCopy && in->opened.kernelCopyable &&
-           out->opened.kernelCopyable && in->start == in->end && count >= in->capacity;
+           out->opened.kernelCopyable && count >= in->capacity;
 }
 
-// Moves what the kernel will of `count` bytes; returns the count moved. When the kernel
-// cannot go on, neither stream asks it again: the buffers take over from where it
-// stopped, and meet in their own calls whatever stopped it.
+// Moves what the kernel will of `count` bytes; returns the count moved. The kernel starts
+// at the next byte to hand out, also when the read buffer holds it already (read ahead to
+// prove that a piece has a first byte): every byte of a copy then goes by the kernel, in
+// blocks that start where the file's do, and a file system that shares extents shares
+// them all. The bytes it moved are taken from the read buffer, and past them the file's
+// position follows. When the kernel cannot go on, neither stream asks it again: the
+// buffers take over from where it stopped, with what the read buffer still holds, and
+// meet in their own calls whatever stopped it.
 std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t count) {
+    const std::size_t held = in->end - in->start;
+    const std::uint64_t from = in->position - held;
     std::uint64_t moved = 0;
     while (moved < count) {
         const std::uint64_t left = count - moved;
-        const long long got = copyInKernel(in->file, out->file,
+        const long long got = copyInKernel(in->file, from + moved, out->file,
                                            static_cast<std::size_t>(std::min(left, kernelSlice)));
         if (got <= 0) {
             in->kernelCopy = false;
@@ -178,9 +185,18 @@ std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t co
             break;
         }
         const auto step = static_cast<std::uint64_t>(got);
-        in->position += step;
         out->position += step;
         moved += step;
+    }
+    if (moved <= held) {
+        in->start += static_cast<std::size_t>(moved);
+    } else {
+        in->start = 0;
+        in->end = 0;
+        in->position = from + moved;
+        if (!seekFile(in->file, in->position)) {
+            in->error = true; // the next read would not be the next byte
+        }
     }
     return moved;
 }
@@ -195,6 +211,9 @@ CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
                 return CopyOutcome::WriteError;
             }
             count -= copyInsideKernel(in, out, count);
+            if (in->error) {
+                return CopyOutcome::ReadError;
+            }
             continue;
         }
         // The next byte must be read before it is written, as in a byte-wise copy.

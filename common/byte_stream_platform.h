@@ -40,8 +40,11 @@ bool truncateFile(FileHandle file);
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
 // Writes all `count` bytes, retrying short writes; false on a real failure.
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
-// Moves up to `count` bytes from the position of `in` to that of `out` inside the kernel,
-// advancing both: the count moved, 0 at the end of `in`, -1 when it cannot (no such
-// call, another file system, a failure), which the buffers are then left to tell.
-long long copyInKernel(FileHandle in, FileHandle out, std::size_t count);
+// Moves up to `count` bytes of `in`, from its offset `from`, to the position of `out`
+// inside the kernel, advancing `out` only: the count moved, 0 at the end of `in`, -1
+// when it cannot (no such call, another file system, a failure), which the buffers are
+// then left to tell.
+long long copyInKernel(FileHandle in, std::uint64_t from, FileHandle out, std::size_t count);
+// Sets the position of a file; false when it cannot.
+bool seekFile(FileHandle file, std::uint64_t offset);
 bool closeFile(FileHandle file);

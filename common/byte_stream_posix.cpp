@@ -143,9 +143,10 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) 
 }
 
 #if defined(SPLIT_BUILD_COPY_FILE_RANGE)
-long long copyInKernel(FileHandle in, FileHandle out, std::size_t count) {
+long long copyInKernel(FileHandle in, std::uint64_t from, FileHandle out, std::size_t count) {
+    auto offset = static_cast<off_t>(from);
     for (;;) {
-        const ssize_t moved = copy_file_range(static_cast<int>(in), nullptr, static_cast<int>(out),
+        const ssize_t moved = copy_file_range(static_cast<int>(in), &offset, static_cast<int>(out),
                                               nullptr, count, 0);
         if (moved >= 0) {
             return moved;
@@ -157,10 +158,15 @@ long long copyInKernel(FileHandle in, FileHandle out, std::size_t count) {
 }
 #else
 // No file is kernelCopyable: this is never called.
-long long copyInKernel(FileHandle /*in*/, FileHandle /*out*/, std::size_t /*count*/) {
+long long copyInKernel(FileHandle /*in*/, std::uint64_t /*from*/, FileHandle /*out*/,
+                       std::size_t /*count*/) {
     return -1;
 }
 #endif
+
+bool seekFile(FileHandle file, std::uint64_t offset) {
+    return lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
 
 bool closeFile(FileHandle file) {
     // After EINTR the descriptor is released on Linux; retrying could close another one.

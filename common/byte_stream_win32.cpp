@@ -145,8 +145,15 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) 
 }
 
 // Windows copies through the buffers: no file is kernelCopyable.
-long long copyInKernel(FileHandle /*in*/, FileHandle /*out*/, std::size_t /*count*/) {
+long long copyInKernel(FileHandle /*in*/, std::uint64_t /*from*/, FileHandle /*out*/,
+                       std::size_t /*count*/) {
     return -1;
+}
+
+bool seekFile(FileHandle file, std::uint64_t offset) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN) != FALSE;
 }
 
 bool closeFile(FileHandle file) {
