@@ -190,6 +190,30 @@ def report(title, runs, rss, comparisons):
               f"{ratio(runs, ours + '@before', peer)} |")
 
 
+def unshared_extents(path):
+    """The extents of a file that filefrag -v does not mark as shared."""
+    listing = subprocess.run(["filefrag", "-v", path], cwd=WORK, capture_output=True,
+                             text=True, check=True).stdout.splitlines()
+    extents = [line for line in listing if line.strip()[:1].isdigit() and ":" in line]
+    return [line for line in extents if "shared" not in line], len(extents)
+
+
+def check_sharing(label):
+    """On a file system that shares extents (XFS with reflink, btrfs): every extent of
+    every piece of our split, and of the file our build joins back, is shared with the
+    source."""
+    sh(f"rm -f q? dest && {os.path.join(BIN, 'split')} /quiet src q1 q2 q3 q4 && "
+       f"{os.path.join(BIN, 'build')} /quiet q1 q2 q3 q4 dest && sync")
+    lines = []
+    for name in ["q1", "q2", "q3", "q4", "dest"]:
+        unshared, total = unshared_extents(name)
+        lines.append(f"{name}: {total - len(unshared)} of {total} extents shared")
+        if unshared:
+            lines.append(f"  not shared: {unshared[0].strip()}")
+    print(f"\nExtents on {label} (filefrag -v): " + "; ".join(lines) + ".")
+    sh("rm -f q? dest")
+
+
 def measure_place(label, folder):
     global WORK
     WORK = folder
@@ -207,7 +231,10 @@ def measure_place(label, folder):
            if "terminal" not in name}
     report(f"{SIZE_MIB} MiB, cut into 4 pieces and joined back; {ROUNDS} rounds.", runs, rss,
            [("split", "split -n 4"), ("split", "dd bs=24576"), ("build", "cat"),
-            ("split on a terminal", "split -n 4"), ("build on a terminal", "cat")])
+            ("split", "cat"), ("split on a terminal", "split -n 4"),
+            ("build on a terminal", "cat")])
+    if label in ("xfs", "btrfs"):
+        check_sharing(label)
     sh("rm -f src p? q? g.a? dest")
 
     count = SCALE_PIECES

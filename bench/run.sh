@@ -41,6 +41,28 @@ tmpfs | ramfs | overlay)
     ;;
 esac
 places=("disk=$disk/work")
+# XFS with reflink and btrfs, which share extents between files: on loop-mounted images,
+# for root, where the tools can be had; skipped otherwise.
+if [ "$(id -u)" = 0 ]; then
+    for fs in xfs btrfs; do
+        case $fs in
+        xfs) package=xfsprogs make="mkfs.xfs -q -f -m reflink=1" ;;
+        btrfs) package=btrfs-progs make="mkfs.btrfs -q -f" ;;
+        esac
+        command -v "mkfs.$fs" >/dev/null 2>&1 || apt-get install -y "$package" >/dev/null 2>&1 || true
+        image=$disk-$fs.img
+        mkdir -p "$disk-$fs"
+        if truncate -s 6G "$image" && $make "$image" >/dev/null 2>&1 &&
+            mount -o loop "$image" "$disk-$fs" 2>/dev/null; then
+            cleanup+=("umount '$disk-$fs'" "rm -f '$image'" "rmdir '$disk-$fs'")
+            places+=("$fs=$disk-$fs/work")
+        else
+            rm -f "$image"
+            echo "note: no $fs here: skipped" >&2
+        fi
+    done
+    command -v filefrag >/dev/null 2>&1 || apt-get install -y e2fsprogs >/dev/null
+fi
 if [ "$(df --output=fstype /dev/shm 2>/dev/null | tail -n 1)" = tmpfs ]; then
     places=("tmpfs=/dev/shm/split-bench" "${places[@]}")
     cleanup+=("rm -rf /dev/shm/split-bench")

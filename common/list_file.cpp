@@ -142,6 +142,13 @@ ListReadStatus readListFile(const char* path, PieceList& list) {
     if (stream == nullptr) {
         return ListReadStatus::NotFound;
     }
+    // A list of many names is read in large blocks where memory allows; else through the
+    // stream's own small buffer. Freed after the stream is closed.
+    constexpr std::size_t readBlock = 65536;
+    const std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[readBlock]);
+    if (block != nullptr) {
+        setStreamBuffer(stream, block.get(), readBlock);
+    }
     TextReader reader{stream};
     reader.skipByteOrderMark();
     Section section = Section::Before;
