@@ -118,7 +118,8 @@ def with_before(commands):
         return commands
     result = dict(commands)
     for name, (prepare, command, check) in commands.items():
-        if command[0] in (os.path.join(BIN, "split"), os.path.join(BIN, "build")):
+        if command[0] in (os.path.join(BIN, "split"), os.path.join(BIN, "build")) and \
+                not any(word.startswith("/dim=") for word in command):
             program = os.path.join(BEFORE, os.path.basename(command[0]))
             result[name + "@before"] = (prepare, [program] + command[1:], check)
     return result
@@ -132,6 +133,9 @@ def big_commands():
         "split": ("rm -f q?", [split, "/quiet", "src", "q1", "q2", "q3", "q4"], ours),
         "split on a terminal": ("rm -f q?", [split, "/q", "src", "q1", "q2", "q3", "q4", ">",
                                              "TERMINAL"], ours),
+        # The same four pieces, counted and named by split: a quarter of the size each.
+        "split /dim=": ("rm -f q?", [split, "/quiet", f"/dim={SIZE_MIB // 4}M", "src", "q1"],
+                        ours + " && test ! -e q5"),
         "split -n 4": ("rm -f g.a?", ["split", "-n", "4", "src", "g."],
                        "cat g.aa g.ab g.ac g.ad | cmp -s - src"),
         "dd bs=24576": ("rm -f dest", ["dd", "if=src", "of=dest", "bs=24576", "status=none"],
@@ -231,7 +235,7 @@ def measure_place(label, folder):
            if "terminal" not in name}
     report(f"{SIZE_MIB} MiB, cut into 4 pieces and joined back; {ROUNDS} rounds.", runs, rss,
            [("split", "split -n 4"), ("split", "dd bs=24576"), ("build", "cat"),
-            ("split", "cat"), ("split on a terminal", "split -n 4"),
+            ("split", "cat"), ("split /dim=", "split"), ("split on a terminal", "split -n 4"),
             ("build on a terminal", "cat")])
     if label in ("xfs", "btrfs"):
         check_sharing(label)

@@ -6,14 +6,9 @@
 
 #include <limits>
 
-namespace {
-
-// W1: a repeated argument that is passed over.
 void warnIgnored(const char* argument) {
     errPrintf("... %s ignorato: parametro duplicato. (W1)\n", argument);
 }
-
-} // namespace
 
 OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piecesNamed) {
     // "--help" and "-h" too, as POSIX users ask for it.

@@ -17,6 +17,9 @@ enum class OptionOutcome {
     NotAnOption, // a name, for the program's positional rule
 };
 
+// W1: a repeated argument that is passed over.
+void warnIgnored(const char* argument);
+
 // Takes one argument as an option into `settings`. `piecesNamed` tells whether a piece
 // was named before it: an "@" after one is passed over. Prints only the warning W1.
 OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piecesNamed);

@@ -49,7 +49,7 @@ struct LineWriter {
     }
 };
 
-constexpr std::size_t lineSize = 96;
+constexpr std::size_t lineSize = 128;
 // A terminal that does not tell its width is taken as the usual one.
 constexpr std::size_t usualColumns = 80;
 
@@ -113,10 +113,28 @@ void draw(CopyProgress& progress, std::int64_t nowMs) {
     const std::size_t usable = columns - 1;
     // "\r", the text, and the erasing sequence or the padding.
     char line[lineSize + 8] = "\r";
-    std::size_t length = formatProgressLine(line + 1, lineSize, progress.done, progress.total,
-                                            nowMs - progress.startMs);
-    if (length > usable) {
-        length = formatProgressLine(line + 1, lineSize, progress.done, progress.total, 0);
+    // The widest form that fits: with the rate, the piece and the time left; then without
+    // the time left, without the piece, without the rate; none where even the percentage
+    // and the bytes do not fit.
+    struct Form {
+        bool rate;
+        bool piece;
+        bool timeLeft;
+    };
+    const bool shared = progress.run.pieces >= 2;
+    const Form forms[] = {
+        {true, shared, shared}, {true, shared, false}, {true, false, false}, {false, false, false}};
+    std::size_t length = usable + 1;
+    for (const Form& form : forms) {
+        length = formatProgressLine(line + 1, lineSize, progress.done, progress.total,
+                                    form.rate ? nowMs - progress.startMs : 0);
+        if (form.piece || form.timeLeft) {
+            length += formatRunShare(line + 1 + length, lineSize - length, progress.run,
+                                     progress.done, nowMs, form.piece, form.timeLeft);
+        }
+        if (length <= usable) {
+            break;
+        }
     }
     if (length > usable) {
         erase(progress, columns);
@@ -185,8 +203,45 @@ std::size_t formatProgressLine(char* line, std::size_t size, std::uint64_t done,
     return writer.used;
 }
 
-void beginProgress(CopyProgress& progress, std::uint64_t total, std::int64_t nowMs) {
-    progress = CopyProgress{total, 0, nowMs, nowMs + progressDelayMs, 0, false};
+std::size_t formatRunShare(char* line, std::size_t size, const RunShare& run,
+                           std::uint64_t doneInPiece, std::int64_t nowMs, bool withPiece,
+                           bool withTimeLeft) {
+    LineWriter writer{line, size};
+    if (withPiece) {
+        writer.put("  ");
+        writer.putGrouped(run.piece);
+        writer.put('/');
+        writer.putGrouped(run.pieces);
+    }
+    const std::uint64_t done = run.doneBefore + doneInPiece;
+    const std::int64_t elapsedMs = nowMs - run.runStartMs;
+    if (withTimeLeft && done > 0 && elapsedMs > 0 && run.runTotal >= done) {
+        const double seconds = static_cast<double>(run.runTotal - done) *
+                               static_cast<double>(elapsedMs) / static_cast<double>(done) / 1000.0;
+        auto left = static_cast<std::uint64_t>(std::llround(seconds));
+        writer.put("  mancano ");
+        if (left >= 3600) {
+            writer.putGrouped(left / 3600);
+            writer.put(':');
+            writer.putRightAligned(left / 60 % 60 / 10, 1);
+            writer.putRightAligned(left / 60 % 10, 1);
+        } else {
+            writer.putGrouped(left / 60);
+        }
+        writer.put(':');
+        writer.putRightAligned(left % 60 / 10, 1);
+        writer.putRightAligned(left % 10, 1);
+    }
+    line[writer.used] = '\0';
+    return writer.used;
+}
+
+void beginProgress(CopyProgress& progress, std::uint64_t total, std::int64_t nowMs,
+                   const RunShare* run) {
+    progress = CopyProgress{total, 0, nowMs, nowMs + progressDelayMs, 0, false, {}};
+    if (run != nullptr) {
+        progress.run = *run;
+    }
 }
 
 void advanceProgress(CopyProgress& progress, std::uint64_t bytes, std::int64_t nowMs) {

@@ -13,6 +13,18 @@
 constexpr std::int64_t progressDelayMs = 1000;
 constexpr std::int64_t progressIntervalMs = 250;
 
+// A copy that is one of several of a run (a piece of split or of build): which piece of
+// how many, the bytes of the run copied before it and in all, and when the run's copying
+// began. The line then also tells the piece ("2/12") and the time left for the whole
+// run, where the width allows.
+struct RunShare {
+    std::uint64_t piece = 0;
+    std::uint64_t pieces = 0; // below 2: no share to tell
+    std::uint64_t doneBefore = 0;
+    std::uint64_t runTotal = 0;
+    std::int64_t runStartMs = 0;
+};
+
 struct CopyProgress {
     std::uint64_t total = 0;
     std::uint64_t done = 0;
@@ -20,10 +32,13 @@ struct CopyProgress {
     std::int64_t nextDrawMs = 0;
     std::size_t shownWidth = 0;  // characters of the line on the screen; 0 when none
     bool erasedAtSignal = false; // whether a signal that ends the run erases it first
+    RunShare run;
 };
 
-// Starts the count of a copy of `total` bytes at `nowMs`.
-void beginProgress(CopyProgress& progress, std::uint64_t total, std::int64_t nowMs);
+// Starts the count of a copy of `total` bytes at `nowMs`, one of a run when `run` is
+// given.
+void beginProgress(CopyProgress& progress, std::uint64_t total, std::int64_t nowMs,
+                   const RunShare* run = nullptr);
 
 // Counts `bytes` more as copied; draws the line on standard output when its time has come.
 void advanceProgress(CopyProgress& progress, std::uint64_t bytes, std::int64_t nowMs);
@@ -35,3 +50,10 @@ void endProgress(CopyProgress& progress);
 // " 42%  1.234.567 di 2.939.000 bytes  12,3 MB/s"; returns its length.
 std::size_t formatProgressLine(char* line, std::size_t size, std::uint64_t done,
                                std::uint64_t total, std::int64_t elapsedMs);
+
+// The run's part of the line, to be put after the rest: "  2/12" with `withPiece`, then
+// "  mancano 1:23" with `withTimeLeft` (the time left for the whole run at the rate so
+// far, when it can be told). Returns the length it adds.
+std::size_t formatRunShare(char* line, std::size_t size, const RunShare& run,
+                           std::uint64_t doneInPiece, std::int64_t nowMs, bool withPiece,
+                           bool withTimeLeft);

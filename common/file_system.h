@@ -30,10 +30,11 @@ enum class NameLook { Free, TakenByNoFile, File };
 NameLook lookAtName(const char* path, FileIdentity& identity);
 
 // Whether a piece can be opened for reading, asked before anything is written: missing,
-// there but unreadable (a directory, a file the user may not read), or readable. A FIFO
-// or a device is not opened to be asked, so that nothing at its other end is disturbed.
+// there but unreadable (a directory, a file the user may not read), or readable; `size`
+// is what its status tells of its size (0 for a FIFO or a device). A FIFO or a device is
+// not opened to be asked, so that nothing at its other end is disturbed.
 enum class ReadLook { Missing, Unreadable, Readable };
-ReadLook lookForReading(const char* path);
+ReadLook lookForReading(const char* path, std::uint64_t& size);
 
 // Removes the file at `path`; false when it could not.
 bool removeFile(const char* path);

@@ -54,15 +54,15 @@ NameLook lookAtName(const char* path, FileIdentity& identity) {
 
 // A file is opened and closed again to be asked; a device or a pipe (a name under \\.\)
 // is not.
-ReadLook lookForReading(const char* path) {
+ReadLook lookForReading(const char* path, std::uint64_t& size) {
     WidePath wide;
-    if (!makeWidePath(path, wide)) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!makeWidePath(path, wide) ||
+        GetFileAttributesExW(wide.text, GetFileExInfoStandard, &data) == FALSE) {
         return ReadLook::Missing;
     }
-    const DWORD attributes = GetFileAttributesW(wide.text);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return ReadLook::Missing;
-    }
+    const DWORD attributes = data.dwFileAttributes;
+    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return ReadLook::Unreadable;
     }

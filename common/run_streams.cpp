@@ -66,10 +66,11 @@ std::uint64_t nextSlice(std::uint64_t slice, std::int64_t tookMs) {
 // The copy in slices, with the clock read after each one; the slices end where the
 // buffers would have been filled or emptied all the same, so the file is read and written
 // in the same blocks as by one call.
-CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t count) {
+CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t count,
+                             const RunShare* run) {
     CopyProgress progress;
     std::int64_t now = monotonicMilliseconds();
-    beginProgress(progress, count, now);
+    beginProgress(progress, count, now, run);
     CopyOutcome outcome = CopyOutcome::Ok;
     std::uint64_t slice = smallestSlice;
     while (count > 0 && outcome == CopyOutcome::Ok) {
@@ -88,9 +89,9 @@ CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t coun
 } // namespace
 
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
-                     CopyDisplay display) {
+                     CopyDisplay display, const RunShare* run) {
     const bool progress = display == CopyDisplay::Progress && standardOutputIsTerminal();
-    switch (progress ? copyWithProgress(in, out, count) : copyBytes(in, out, count)) {
+    switch (progress ? copyWithProgress(in, out, count, run) : copyBytes(in, out, count)) {
     case CopyOutcome::ReadError:
         fatalExit(texts.readError, ExitCode::ReadError);
     case CopyOutcome::WriteError:

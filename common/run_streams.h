@@ -3,6 +3,7 @@
 #pragma once
 
 #include "byte_stream.h"
+#include "copy_progress.h"
 #include "run_state.h"
 
 #include <span>
@@ -41,8 +42,10 @@ enum class CopyDisplay { Silent, Progress };
 // Moves `count` bytes from `in` to `out` (copyBytes); ends the process with the text of
 // the side that failed. With Progress and standard output on a terminal, a copy that
 // lasts shows its progress line, which is erased before the copy returns or fails.
+// A copy that is a piece of a run of several tells its share of the run (`run`), in
+// the line, where the width allows.
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
-                     CopyDisplay display);
+                     CopyDisplay display, const RunShare* run = nullptr);
 
 // The buffer report, when "buf=" was given and the run is not quiet.
 void reportBufferSizes(const RunSettings& settings);

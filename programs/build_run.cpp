@@ -4,6 +4,7 @@
 #include "elapsed_time.h"
 #include "fatal_exit.h"
 #include "file_system.h"
+#include "process.h"
 #include "run_streams.h"
 #include "same_file.h"
 #include "start_up.h"
@@ -71,11 +72,15 @@ void refusePieceThatIsTheDestinationOrExit(const ByteStream* piece, const Join& 
 // Every piece is looked up before the destination is touched, which is often the
 // original itself: a piece forgotten or unreadable ends the run with the destination as
 // it was, and not created when it was new.
-void lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
+// Returns the bytes the pieces hold, as far as their status tells.
+std::uint64_t lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
+    std::uint64_t total = 0;
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
         const char* name = pieceNameAt(state.pieces, i);
-        const ReadLook look = lookForReading(name);
+        std::uint64_t size = 0;
+        const ReadLook look = lookForReading(name, size);
         if (look == ReadLook::Readable) {
+            total += size;
             continue;
         }
         if (!state.settings.quiet) {
@@ -85,6 +90,7 @@ void lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
                                             : "errore: file non trovato! (E7)",
                   ExitCode::NotFound);
     }
+    return total;
 }
 
 // What the destination must not be, as the door asks: the list file, by name and when
@@ -152,7 +158,7 @@ std::uint64_t openPieceOrExit(RunState& state, const char* name) {
     return size;
 }
 
-void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
+void joinPieceOrExit(RunState& state, const char* name, const Join& join, RunShare& share) {
     if (!state.settings.quiet) {
         outPrintf("unisco '%s'\n", name);
     }
@@ -160,7 +166,9 @@ void joinPieceOrExit(RunState& state, const char* name, const Join& join) {
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
     copyBytesOrExit(state.inputStream, state.outputStream, size,
                     {"errore di lettura... (E9)", "errore di scrittura... (E10)"},
-                    state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress);
+                    state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share);
+    share.doneBefore += size;
+    ++share.piece;
     closeRunStream(state.inputStream);
     if (!state.settings.quiet) {
         outText("O.K.\n\n");
@@ -187,10 +195,11 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente (E2).",
                           "errore: memoria stack insufficiente (E3).");
     reportBufferSizes(state.settings);
-    lookUpEveryPieceOrExit(state, join);
+    const std::uint64_t total = lookUpEveryPieceOrExit(state, join);
     openDestinationOrExit(state, join);
+    RunShare share{1, static_cast<std::uint64_t>(join.pieces), 0, total, monotonicMilliseconds()};
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
-        joinPieceOrExit(state, pieceNameAt(state.pieces, i), join);
+        joinPieceOrExit(state, pieceNameAt(state.pieces, i), join, share);
     }
     if (!closeRunStream(state.outputStream)) {
         fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);

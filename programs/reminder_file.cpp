@@ -41,12 +41,13 @@ bool writeCommandWord(ByteStream* file, std::string_view word, bool inUtf8) {
 // Whether the first line goes in UTF-8: only when one of its words has no form in the
 // code page of the console that runs it; otherwise all of them are in that code page, so
 // that some code page reads the line whole.
-bool commandLineInUtf8(const RunState& state, const char* source, std::int64_t pieces) {
+bool commandLineInUtf8(const RunState& state, const char* source, std::int64_t pieces,
+                       const char* listPath) {
     if (!nameFitsReminderPart(source, ReminderPart::CommandLine)) {
         return true;
     }
-    if (state.settings.listFileGiven) {
-        return !nameFitsReminderPart(state.settings.listPath, ReminderPart::CommandLine);
+    if (listPath != nullptr) {
+        return !nameFitsReminderPart(listPath, ReminderPart::CommandLine);
     }
     for (std::int64_t j = 1; j <= pieces; ++j) {
         if (!nameFitsReminderPart(pieceNameAt(state.pieces, j), ReminderPart::CommandLine)) {
@@ -61,13 +62,13 @@ bool commandLineInUtf8(const RunState& state, const char* source, std::int64_t p
 // name in the encoding its reader takes (writeReminderName). Written name by name, so
 // that no copy of the whole list is made.
 bool writeReminderContent(ByteStream* file, const RunState& state, const char* source,
-                          std::int64_t pieces) {
-    const bool inUtf8 = commandLineInUtf8(state, source, pieces);
+                          std::int64_t pieces, const char* listPath) {
+    const bool inUtf8 = commandLineInUtf8(state, source, pieces, listPath);
     bool written = writeText(file, "BUILD ");
-    if (state.settings.listFileGiven) {
-        written = written && writeText(file, "@") &&
-                  writeCommandWord(file, state.settings.listPath, inUtf8) && writeText(file, " ") &&
-                  writeCommandWord(file, source, inUtf8) && writeText(file, "\n\n\n@split\n");
+    if (listPath != nullptr) {
+        written = written && writeText(file, "@") && writeCommandWord(file, listPath, inUtf8) &&
+                  writeText(file, " ") && writeCommandWord(file, source, inUtf8) &&
+                  writeText(file, "\n\n\n@split\n");
         for (std::int64_t j = 1; written && j <= pieces; ++j) {
             written = writeReminderName(file, pieceNameAt(state.pieces, j),
                                         ReminderPart::ListSection, false) &&
@@ -113,8 +114,8 @@ void noticeExistingReminder(const char* path) {
 
 } // namespace
 
-void writeReminderFile(RunState& state, const char* source, std::int64_t pieces,
-                       PieceFiles& files) {
+void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
+                       ReminderForm form) {
     RunSettings& settings = state.settings;
     const std::unique_ptr<char[]> beside = pathBesideTheFirstPiece(state.pieces);
     const char* path = beside != nullptr ? beside.get() : reminderName;
@@ -147,7 +148,11 @@ void writeReminderFile(RunState& state, const char* source, std::int64_t pieces,
     // it the stream's own small buffer serves.
     setStreamBuffer(file, state.writeBuffer.data(), state.writeBuffer.size());
     // Written out and closed before "O.K.", so that a full disk is reported.
-    bool written = writeReminderContent(file, state, source, pieces) && flushStream(file);
+    // The list the command names: the one given, the reminder itself, or none.
+    const char* listPath = form == ReminderForm::ItsOwnList ? path
+                           : state.settings.listFileGiven   ? state.settings.listPath
+                                                            : nullptr;
+    bool written = writeReminderContent(file, state, source, pieces, listPath) && flushStream(file);
     if (!closeStream(file) || !written) {
         failToWrite();
     }

@@ -10,4 +10,9 @@
 // `pieces` pieces into `source` (as typed); passes over it (W4) when it is the source or
 // one of the pieces written (`files`), which must still denote them; the source must
 // still be open. Keeps the answer All to its question.
-void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files);
+// AsNamed: the command names the pieces, or the list file that named them. ItsOwnList
+// (the pieces of "/dim="): the command names the reminder itself as the list, so that it
+// stays short for any count: "BUILD @<its path> <source>", then the list.
+enum class ReminderForm { AsNamed, ItsOwnList };
+void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
+                       ReminderForm form);

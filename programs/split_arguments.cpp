@@ -1,11 +1,21 @@
 #include "split_arguments.h"
 
+#include "ascii_case.h"
 #include "text_streams.h"
 
 ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
                                    SplitArguments& arguments) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
+        // "/dim=SIZE": split's own option, pieces sized for a medium.
+        if (startsWithIgnoringCase(argument, "/dim=")) {
+            if (arguments.pieceLimit != nullptr) {
+                warnIgnored(argument);
+            } else {
+                arguments.pieceLimit = argument + 5;
+            }
+            continue;
+        }
         const OptionOutcome option = takeOption(argument, settings, pieceCount(pieces) > 0);
         if (option == OptionOutcome::HelpAsked) {
             return ParseOutcome::HelpAsked;

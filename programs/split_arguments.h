@@ -4,8 +4,12 @@
 
 #include "command_line.h"
 
+#include <cstdint>
+
 struct SplitArguments {
-    const char* sourceName = nullptr; // as typed; nullptr when not given
+    const char* sourceName = nullptr;  // as typed; nullptr when not given
+    const char* pieceLimit = nullptr;  // the SIZE of "/dim=SIZE"; nullptr when not given
+    std::uint64_t pieceLimitBytes = 0; // its value, once checked
 };
 
 // The loop over the arguments after the program's name: the options into `settings`,

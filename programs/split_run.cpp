@@ -4,6 +4,8 @@
 #include "elapsed_time.h"
 #include "fatal_exit.h"
 #include "file_system.h"
+#include "piece_size.h"
+#include "process.h"
 #include "reminder_file.h"
 #include "run_streams.h"
 #include "same_file.h"
@@ -24,13 +26,29 @@ namespace {
     fatalExit("errore: due pezzi coincidono... (E25)", ExitCode::BadCommandLine);
 }
 
+// A syntax error: the syntax screen unless quiet, then the text.
+[[noreturn]] void refuseCommandLine(const RunSettings& settings, const char* text) {
+    if (!settings.quiet) {
+        printSplitSyntax();
+    }
+    fatalExit(text, ExitCode::BadCommandLine);
+}
+
 void checkPieceCountOrExit(const RunState& state, const char* source) {
     // A list file always names two pieces or more by now, but may come without a source.
     if ((!state.settings.listFileGiven && pieceCount(state.pieces) < 2) || source == nullptr) {
-        if (!state.settings.quiet) {
-            printSplitSyntax();
-        }
-        fatalExit("\nlinea di comando errata... (E14)", ExitCode::BadCommandLine);
+        refuseCommandLine(state.settings, "\nlinea di comando errata... (E14)");
+    }
+}
+
+// The names of the pieces that fit the size: the first one given, then the others
+// counted up from it.
+void nameSizedPiecesOrExit(RunState& state, std::uint64_t size, std::uint64_t limit) {
+    const std::uint64_t pieces = piecesForLimit(size, limit);
+    constexpr std::uint64_t mostPieces = std::uint64_t{1} << 31;
+    const char* first = pieceNameAt(state.pieces, 1);
+    if (pieces > mostPieces || !appendNumberedNames(state.pieces, first, pieces)) {
+        failForMemory();
     }
 }
 
@@ -151,6 +169,7 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
     std::int64_t j = 1;
     std::uint64_t k = 0;
     std::uint64_t copied = 0;
+    RunShare share{0, static_cast<std::uint64_t>(pieces), 0, size, monotonicMilliseconds()};
     createPieceOrExit(state, j, files);
     while (copied < size) {
         if (!fillStream(state.inputStream)) {
@@ -167,9 +186,11 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
         if (j != pieces && k < pieceSize) {
             run = std::min(run, pieceSize - k);
         }
+        share.piece = static_cast<std::uint64_t>(j);
+        share.doneBefore = copied;
         copyBytesOrExit(state.inputStream, state.outputStream, run,
                         {"errore di lettura... (E10)", "errore di scrittura... (E13)"},
-                        state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress);
+                        state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share);
         k += run;
         copied += run;
     }
@@ -188,14 +209,40 @@ void createRemainingPiecesOrExit(RunState& state, std::int64_t open, std::int64_
 
 } // namespace
 
+void checkSizedPiecesOrExit(const RunState& state, SplitArguments& arguments) {
+    if (arguments.pieceLimit == nullptr) {
+        return;
+    }
+    const RunSettings& settings = state.settings;
+    if (parsePieceLimit(arguments.pieceLimit, arguments.pieceLimitBytes) != SizeParse::Ok) {
+        refuseCommandLine(settings, "\nerrore: valore di /dim= errato... (E28)");
+    }
+    if (settings.listFileGiven || pieceCount(state.pieces) > 1) {
+        refuseCommandLine(settings,
+                          "\nerrore: con /dim= un solo nome di pezzo, senza lista... (E30)");
+    }
+    if (arguments.sourceName == nullptr || pieceCount(state.pieces) < 1) {
+        refuseCommandLine(settings, "\nlinea di comando errata... (E14)");
+    }
+    if (!endsInDigits(pieceNameAt(state.pieces, 1))) {
+        refuseCommandLine(settings, "\nerrore: il primo pezzo non termina con un numero... (E29)");
+    }
+}
+
 void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t startTime) {
     const char* const source = arguments.sourceName;
-    checkPieceCountOrExit(state, source);
+    const bool sized = arguments.pieceLimit != nullptr;
+    if (!sized) {
+        checkPieceCountOrExit(state, source);
+    }
     checkBufferSizeOrExit(state.settings);
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente. (E3)",
                           "errore: memoria stack insufficiente. (E4)");
-    const std::int64_t pieces = pieceCount(state.pieces);
     std::uint64_t size = measureSourceOrExit(source);
+    if (sized) {
+        nameSizedPiecesOrExit(state, size, arguments.pieceLimitBytes);
+    }
+    const std::int64_t pieces = pieceCount(state.pieces);
     PieceFiles files;
     const char* listPath = state.settings.listFileGiven ? state.settings.listPath : nullptr;
     refuseOrExit(checkPieceNames(source, listPath, state.pieces, pieces, files));
@@ -206,7 +253,8 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     closePieceOrExit(state);
     // The source stays open until the reminder has been compared with it: closed, its
     // number could go to the reminder, which would then seem to be the source.
-    writeReminderFile(state, source, pieces, files);
+    writeReminderFile(state, source, pieces, files,
+                      sized ? ReminderForm::ItsOwnList : ReminderForm::AsNamed);
     closeRunStream(state.inputStream);
     if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);

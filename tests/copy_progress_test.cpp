@@ -33,6 +33,39 @@ TEST(CopyProgress, LineShowsPercentBytesAndRate) {
     }
 }
 
+// The run's share: the piece of how many, and the time left for the whole run at the
+// rate so far.
+TEST(CopyProgress, RunShareTellsThePieceAndTheTimeLeft) {
+    struct Row {
+        RunShare run;
+        std::uint64_t doneInPiece;
+        std::int64_t nowMs;
+        bool piece;
+        bool timeLeft;
+        const char* text;
+    };
+    const Row rows[] = {
+        // 2 of 12 pieces; 300 of 1,200 bytes in 30 s: 900 left, 90 s.
+        {{2, 12, 200, 1200, 0}, 100, 30000, true, true, "  2/12  mancano 1:30"},
+        {{2, 12, 200, 1200, 0}, 100, 30000, true, false, "  2/12"},
+        {{2, 12, 200, 1200, 0}, 100, 30000, false, true, "  mancano 1:30"},
+        // An hour and more, and a few seconds.
+        {{1, 3, 0, 10000, 0}, 1, 1000, true, true, "  1/3  mancano 2:46:39"},
+        {{3, 3, 900, 1000, 1000}, 95, 2000, true, true, "  3/3  mancano 0:00"},
+        // Nothing done yet, or no time gone: no time left to tell.
+        {{1, 2, 0, 1000, 5000}, 0, 6000, true, true, "  1/2"},
+        {{1, 2, 0, 1000, 5000}, 10, 5000, true, true, "  1/2"},
+        {{40, 100000, 0, 1, 0}, 0, 1, true, false, "  40/100.000"},
+    };
+    for (const Row& row : rows) {
+        char line[64];
+        const std::size_t length = formatRunShare(line, sizeof line, row.run, row.doneInPiece,
+                                                  row.nowMs, row.piece, row.timeLeft);
+        EXPECT_EQ(std::string(line), row.text);
+        EXPECT_EQ(length, std::string(row.text).size());
+    }
+}
+
 TEST(CopyProgress, LineIsCutToTheSpaceGiven) {
     char line[8];
     EXPECT_EQ(formatProgressLine(line, sizeof line, 1, 2, 1), 7U);

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -168,6 +170,81 @@ TEST(LargeFiles, PieceOfFourGiBIsJoinedLikeAnyOther) {
     EXPECT_EQ(joined.code, 0);
     EXPECT_EQ(joined.standardOutput, "unisco 'small'\r\nO.K.\r\n\r\nunisco 'big'\r\nO.K.\r\n\r\n'" +
                                          null + "'...creato.\r\n");
+}
+
+// "/dim=fat32" on a sparse source of 6 GiB: two pieces, each at most the largest FAT32
+// file, numbered from the first name; the reminder names itself as the list, and its
+// list rejoins the source, read back here from a FIFO so that no third copy is written.
+TEST(LargeFiles, SizedPiecesForFat32) {
+    TempFolder folder;
+    const std::string& dir = folder.path();
+    const std::uint64_t size = std::uint64_t{6} << 30;
+    if (!roomFor(dir, size + (std::uint64_t{1} << 30))) {
+        GTEST_SKIP() << "the temporary folder has no room for 6 GiB of pieces";
+    }
+    const std::uint64_t fat32 = 4294967295ULL;
+    const std::uint64_t pieceSize = size / 2;
+    const std::map<std::uint64_t, std::string> marks = {
+        {0, "HEAD"}, {pieceSize - 3, "ACROSS"}, {fourGiB + 7, "PAST"}, {size - 5, "TAIL!"}};
+    ASSERT_TRUE(makeSparse(dir + "/film.mkv", size, marks));
+    ProgramRun cut = run(folder, "--split=", {"/quiet", "/dim=fat32", "film.mkv", "film.mkv.001"});
+    ASSERT_EQ(cut.code, 0);
+    EXPECT_EQ(sizeOf(dir + "/film.mkv.001"), pieceSize);
+    EXPECT_EQ(sizeOf(dir + "/film.mkv.002"), size - pieceSize);
+    EXPECT_LE(sizeOf(dir + "/film.mkv.002"), fat32);
+    EXPECT_EQ(sizeOf(dir + "/film.mkv.003"), 0U);
+    EXPECT_EQ(bytesAt(dir + "/film.mkv.001", pieceSize - 3, 3), "ACR");
+    EXPECT_EQ(bytesAt(dir + "/film.mkv.002", 0, 3), "OSS");
+    EXPECT_EQ(bytesAt(dir + "/film.mkv.002", size - pieceSize - 5, 5), "TAIL!");
+    EXPECT_EQ(folder.read("RICORDA.TXT"), "BUILD @RICORDA.TXT film.mkv\r\n\r\n\r\n@split\r\n"
+                                          "film.mkv.001\r\nfilm.mkv.002\r\n@fine\r\n");
+    if (settings["--platform="] == "win32") {
+        return; // Wine's programs are given no FIFO to write into
+    }
+
+    // The join into a FIFO, read here: its length, and its bytes at the marks.
+    const std::string joined = dir + "/joined";
+    ASSERT_EQ(mkfifo(joined.c_str(), 0644), 0);
+    const int reader = open(joined.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::uint64_t got = 0;
+    std::map<std::uint64_t, std::string> seen;
+    std::thread reading([&] {
+        std::vector<char> bytes(std::size_t{1} << 20);
+        // Until build opens the FIFO a read finds no writer; once it has, reads wait.
+        bool writing = false;
+        for (int idle = 0; got < size && idle < 60000;) {
+            const ssize_t count = read(reader, bytes.data(), bytes.size());
+            if (count <= 0 && writing) {
+                break;
+            }
+            if (count <= 0) {
+                ++idle;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if (!writing) {
+                writing = true;
+                fcntl(reader, F_SETFL, 0);
+            }
+            for (const auto& [offset, mark] : marks) {
+                for (std::size_t i = 0; i < mark.size(); ++i) {
+                    const std::uint64_t at = offset + i;
+                    if (at >= got && at < got + static_cast<std::uint64_t>(count)) {
+                        seen[offset].resize(mark.size());
+                        seen[offset][i] = bytes[at - got];
+                    }
+                }
+            }
+            got += static_cast<std::uint64_t>(count);
+        }
+    });
+    ProgramRun joining = run(folder, "--build=", {"/quiet", "@RICORDA.TXT", "joined"});
+    reading.join();
+    close(reader);
+    EXPECT_EQ(joining.code, 0);
+    EXPECT_EQ(got, size);
+    EXPECT_EQ(seen, marks);
 }
 
 // The output of a shell command, without its last line feed; empty when it failed.

@@ -534,6 +534,35 @@ TEST_F(TerminalTest, LongCopiesShowTheirProgressAndLeaveTheScreenAsItWas) {
     }
 }
 
+// A run of several pieces also tells the piece and the time left for the whole run,
+// after the piece's own figures, where the width allows: at 100 columns, not at 40.
+TEST_F(TerminalTest, ProgressOfARunOfSeveralPiecesTellsThePieceAndTheTimeLeft) {
+    setVariable("LD_PRELOAD", FAULT_LIBRARY);
+    setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
+    setVariable("FAULT_INJECT", "copy=24576,slow=200");
+    const std::string source = sourceBytes(600000);
+    for (unsigned short columns : {100, 40}) {
+        SCOPED_TRACE(columns);
+        TempFolder work;
+        work.file("src", source);
+        Session session(SPLIT_PROGRAM, {"src", "p1", "p2", "p3"}, work.path());
+        session.setColumns(columns);
+        ASSERT_EQ(session.finish(), 0) << session.shown();
+        const std::string& shown = session.shown();
+        EXPECT_LT(widestRow(shown), columns) << shown;
+        EXPECT_GE(session.count(" di 200.000 bytes"), 3) << shown;
+        if (columns == 100) {
+            EXPECT_GE(session.count(" bytes  "), 3) << shown;
+            EXPECT_GE(session.count("  2/3  mancano "), 1) << shown;
+            EXPECT_GE(session.count("  3/3  mancano 0:0"), 1) << shown;
+        } else {
+            EXPECT_EQ(session.count("/3"), 0) << shown;
+            EXPECT_EQ(session.count("mancano"), 0) << shown;
+        }
+        EXPECT_EQ(work.read("p1") + work.read("p2") + work.read("p3"), source);
+    }
+}
+
 // A signal that ends the run while the progress line is shown erases it first: the
 // screen is left with the lines of the run so far, and the run ends by the signal.
 TEST_F(TerminalTest, SignalDuringACopyErasesTheProgressLine) {
