@@ -107,3 +107,13 @@ for trial in $(seq 1 12); do
   (cd "$dir" && wine "$windows_bin/split.exe" /quiet "src$trial.txt" "${names[@]}")
   rejoin_in "$dir" "src$trial.txt"
 done
+
+# Pieces sized with /dim=: the reminder names itself as the list, and its first line, run
+# as a batch file, rejoins the source through that list.
+mkdir sized
+cp original.doc sized/source.doc
+printf 'keep' > sized/victim.txt
+(cd sized && wine "$windows_bin/split.exe" /quiet /dim=100k source.doc "parte 01")
+grep -qxF $'BUILD @RICORDA.TXT source.doc\r' sized/RICORDA.TXT
+[ -e "sized/parte 03" ] && [ ! -e "sized/parte 04" ]
+rejoin_in sized source.doc
