@@ -66,9 +66,10 @@ enum class CopyOutcome { Ok, ReadError, WriteError };
 // Moves `count` bytes from `in` to `out` in runs between the two buffers, with the
 // results of a byte-at-a-time copy: a read error (or the end of `in` before `count`
 // bytes) stops it before the byte that could not be read, a write error stops it at
-// the block that failed. Between two regular files, with nothing waiting in the read
-// buffer, the bytes are moved inside the kernel where it can; where it cannot, or fails,
-// the buffers go on from where it stopped and find a failure as they would have.
+// the block that failed. Between two regular files the bytes are moved inside the
+// kernel where it can, from the next byte to hand out, also one the read buffer holds
+// already; where it cannot, or fails, the buffers go on from where it stopped, with what
+// they hold, and find a failure as they would have.
 CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count);
 
 // Which file an open stream is on (see FileIdentity), asked of the open file; false when
