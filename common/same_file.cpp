@@ -174,27 +174,29 @@ PieceCheck checkNamedPiece(const PieceFiles& files, const FileIdentity& file) {
     return isWrittenPiece(files, file) ? PieceCheck::Coincide : PieceCheck::Distinct;
 }
 
-// A slot found for a piece whose name denotes another file by now is taken over.
+// One probe of the table: a slot found for a piece whose name denotes another file by
+// now is taken over.
 PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened) {
     if (!opened.identityKnown) {
         return PieceCheck::Distinct;
     }
-    const PieceCheck check = checkNamedPiece(files, opened.identity);
-    if (check != PieceCheck::Distinct) {
-        return check;
+    if (isSource(files, opened.identity)) {
+        return PieceCheck::IsTheSource;
     }
-    *writtenSlot(files, opened.identity) = static_cast<std::uint32_t>(n);
+    if (isClosedFile(files.list, opened.identity)) {
+        return PieceCheck::IsTheList;
+    }
+    std::uint32_t* slot = writtenSlot(files, opened.identity);
+    if (*slot != 0 && stillDenotes(pieceNameAt(*files.names, *slot), opened.identity)) {
+        return PieceCheck::Coincide;
+    }
+    *slot = static_cast<std::uint32_t>(n);
     files.identity[n - 1] = opened.identity;
     return PieceCheck::Distinct;
 }
 
 bool isSourceOrPiece(const PieceFiles& files, const FileIdentity& file) {
     return isSource(files, file) || isWrittenPiece(files, file);
-}
-
-bool pathIsPiece(const char* path, const PieceList& list, std::int64_t pieces) {
-    FileIdentity target;
-    return queryFileIdentity(path, target) && isPiece(target, list, pieces);
 }
 
 bool isPiece(const FileIdentity& file, const PieceList& list, std::int64_t pieces) {

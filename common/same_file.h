@@ -73,10 +73,6 @@ PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile&
 // Whether a file is the source or one of the pieces written.
 bool isSourceOrPiece(const PieceFiles& files, const FileIdentity& file);
 
-// Whether `path` denotes the same file as one of the first `pieces` names of `list`;
-// one query by name for the path, and, when it exists, one for each piece.
-bool pathIsPiece(const char* path, const PieceList& list, std::int64_t pieces);
-
 // Whether a file is one of the first `pieces` names of `list`: one query a piece.
 bool isPiece(const FileIdentity& file, const PieceList& list, std::int64_t pieces);
 

@@ -46,7 +46,7 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
 
 // Opening a destination that is also a piece would empty that piece before it is read;
 // one that is the list file would destroy the list.
-void refuseExistingDestinationOrExit(const RunState& state, Join& join) {
+void refuseExistingDestinationOrExit(const RunState& state, const Join& join) {
     FileIdentity destination;
     if (!queryFileIdentity(join.destination, destination)) {
         return;
