@@ -15,3 +15,10 @@ int consoleReadKey(bool echo);
 
 // Clears the console before the help screen.
 void clearConsole();
+
+// At the end of the process, when the console is the program's own (Windows: started
+// from Explorer, or a file dropped on it), waits for a key after a line that asks for
+// one, so that the window does not close before its texts are read. Never in a console
+// that another process shares (cmd.exe, PowerShell), nor when standard input or output
+// is redirected. POSIX: nothing.
+void holdOwnConsoleAtEnd();

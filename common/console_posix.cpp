@@ -331,3 +331,7 @@ void clearConsole() {
         writeStandardHandle(1, clearSequence, sizeof clearSequence - 1);
     }
 }
+
+void holdOwnConsoleAtEnd() {
+    // A terminal always belongs to the shell or the emulator that started the program.
+}

@@ -10,6 +10,7 @@
 #include <new>
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace {
 
@@ -65,6 +66,24 @@ int codeOf(const KEY_EVENT_RECORD& key) {
     }
     heldBackCode = key.wVirtualScanCode & 0xFF;
     return (key.dwControlKeyState & ENHANCED_KEY) != 0 ? 0xE0 : 0;
+}
+
+bool isConsoleHandle(DWORD which) {
+    DWORD mode = 0;
+    HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != FALSE;
+}
+
+// Whether a Windows process started this one. Under Wine, a program started from a Unix
+// shell has none: its console is that shell's terminal, which the count of the console's
+// processes does not see.
+bool hasWindowsParent() {
+    PROCESS_BASIC_INFORMATION information{};
+    ULONG length = 0;
+    return NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &information,
+                                     sizeof information, &length) >= 0 &&
+           information.InheritedFromUniqueProcessId != 0;
 }
 
 } // namespace
@@ -157,4 +176,21 @@ void clearConsole() {
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }
+}
+
+void holdOwnConsoleAtEnd() {
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1 || !isConsoleHandle(STD_INPUT_HANDLE) ||
+        !isConsoleHandle(STD_OUTPUT_HANDLE) || !hasWindowsParent() ||
+        openConsole(output, "CONOUT$") == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    static const char request[] = "\r\nPremere un tasto per chiudere la finestra...";
+    DWORD written = 0;
+    WriteConsoleA(output, request, sizeof request - 1, &written, nullptr);
+    // Keys typed before the end are not taken for the answer.
+    if (haveInput()) {
+        FlushConsoleInputBuffer(input);
+    }
+    consoleReadKey(false);
 }

@@ -1,5 +1,6 @@
 #include "start_up.h"
 
+#include "console.h"
 #include "process.h"
 #include "run_state.h"
 #include "text_streams.h"
@@ -33,6 +34,8 @@ bool bannerIntact(const char* versionRecord, std::uint32_t checksum) {
 
 std::int64_t startUp(const char* versionRecord, std::uint32_t checksum) {
     prepareProcess();
+    // Last of all, the wait for a key in a console of the program's own.
+    registerAtExit(holdOwnConsoleAtEnd);
     // Standard output is written out last, after the clean-up, which may still print.
     registerAtExit(flushStandardOutput);
     registerAtExit(releaseAtExit);

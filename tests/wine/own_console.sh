@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Windows programs in a console of their own, as Explorer starts them: they wait for
+# a key after their last text, and end with the code they earned. In a console shared
+# with cmd.exe, or with their streams redirected, they never wait.
+# Usage: own_console.sh WINDOWS_BIN_DIR
+set -euo pipefail
+windows_bin=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+x86_64-w64-mingw32-g++-posix -O2 -static -D_WIN32_WINNT=0x0A00 -DNTDDI_VERSION=0x0A000006 \
+  "$here/launch_in_pseudo_console.cpp" -o launch.exe
+request='Premere un tasto per chiudere la finestra...'
+
+# Fails when a file shows the request.
+without_request() {
+  if grep -q "$request" "$@"; then
+    echo "the request for a key in $*" >&2
+    exit 1
+  fi
+}
+
+# Runs MODE and a command line through the launcher; prints the exit code, and keeps what
+# the console showed in shown.txt.
+launched() {
+  local code=0
+  wine launch.exe "$1" "$2" </dev/null >shown.txt 2>/dev/null || code=$?
+  echo "$code"
+}
+
+head -c 3000 /dev/urandom > src
+# A split: its texts, then the request; the key ends it with 0, and the files are whole.
+test "$(launched key "$windows_bin/split.exe src p1 p2")" = 0
+grep -q "RICORDA.TXT" shown.txt
+grep -q "$request" shown.txt
+cat p1 p2 | cmp - src
+# The code of a failure is kept through the wait: a missing piece (4), a syntax error (2).
+test "$(launched key "$windows_bin/build.exe p1 missing dest")" = 4
+test ! -e dest
+test "$(launched key "$windows_bin/split.exe /q src")" = 2
+# A join over a file that is there, without a question.
+printf 'x' > dest
+test "$(launched key "$windows_bin/build.exe /q p1 p2 dest")" = 0
+cmp dest src
+
+# The same console shared with cmd.exe: no request, no wait.
+rm -f p1 p2 RICORDA.TXT
+test "$(launched none "cmd.exe /c $windows_bin/split.exe src p1 p2")" = 0
+grep -q "RICORDA.TXT" shown.txt
+without_request shown.txt
+cat p1 p2 | cmp - src
+# Standard input and output on files: the texts in the file, no wait.
+rm -f p1 p2 RICORDA.TXT
+test "$(launched redirected "$windows_bin/split.exe src p1 p2")" = 0
+grep -q "RICORDA.TXT" redirected.txt
+without_request redirected.txt shown.txt
+cat p1 p2 | cmp - src
