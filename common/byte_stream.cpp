@@ -203,9 +203,10 @@ std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t co
 
 } // namespace
 
-CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
+CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count,
+                      std::span<Sha256* const> hashes) {
     while (count > 0) {
-        if (kernelMayCopy(in, out, count)) {
+        if (hashes.empty() && kernelMayCopy(in, out, count)) {
             // What waits in the write buffer goes first, so that the bytes stay in order.
             if (!flushStream(out)) {
                 return CopyOutcome::WriteError;
@@ -229,6 +230,9 @@ CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
             run = static_cast<std::size_t>(count);
         }
         std::memcpy(out->buffer + out->end, in->buffer + in->start, run);
+        for (Sha256* hash : hashes) {
+            addToSha256(hash, {in->buffer + in->start, run});
+        }
         in->start += run;
         out->end += run;
         count -= run;

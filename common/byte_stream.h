@@ -4,9 +4,11 @@
 
 #include "file_system.h"
 #include "opened_file.h"
+#include "sha256.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // A stream on an open file; its record belongs to the implementation
@@ -70,7 +72,10 @@ enum class CopyOutcome { Ok, ReadError, WriteError };
 // kernel where it can, from the next byte to hand out, also one the read buffer holds
 // already; where it cannot, or fails, the buffers go on from where it stopped, with what
 // they hold, and find a failure as they would have.
-CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count);
+// Each hash of `hashes` is given every byte copied, in order; the bytes then go through
+// the buffers, never by the kernel.
+CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count,
+                      std::span<Sha256* const> hashes = {});
 
 // Which file an open stream is on (see FileIdentity), asked of the open file; false when
 // it cannot be told.

@@ -35,6 +35,12 @@ OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piece
         } else {
             settings.timeFlag = true;
         }
+    } else if (equalsIgnoringCase(argument, "/verifica")) {
+        if (settings.verify) {
+            warnIgnored(argument);
+        } else {
+            settings.verify = true;
+        }
     } else if (startsWithIgnoringCase(argument, "buf=")) {
         if (settings.bufferGiven) {
             warnIgnored(argument);

@@ -13,4 +13,5 @@ enum class ExitCode : int {
     CannotCreate = 12,
     NoStartMarker = 13,
     NoEndMarker = 14,
+    PieceAltered = 15, // "/verifica": a piece's SHA-256 differs from the one split wrote
 };

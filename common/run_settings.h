@@ -18,6 +18,7 @@ struct RunSettings {
     bool timeFlag = false;
     bool bufferGiven = false;
     std::int32_t halfBuffer = defaultHalfBuffer;
+    bool verify = false; // "/verifica": the pieces' SHA-256, written by split, checked by build
     bool listFileGiven = false;
     const char* listPath = ""; // the argument itself, after its "@"
 };

@@ -67,7 +67,7 @@ std::uint64_t nextSlice(std::uint64_t slice, std::int64_t tookMs) {
 // buffers would have been filled or emptied all the same, so the file is read and written
 // in the same blocks as by one call.
 CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t count,
-                             const RunShare* run) {
+                             const RunShare* run, std::span<Sha256* const> hashes) {
     CopyProgress progress;
     std::int64_t now = monotonicMilliseconds();
     beginProgress(progress, count, now, run);
@@ -75,7 +75,7 @@ CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t coun
     std::uint64_t slice = smallestSlice;
     while (count > 0 && outcome == CopyOutcome::Ok) {
         const std::uint64_t step = count < slice ? count : slice;
-        outcome = copyBytes(in, out, step);
+        outcome = copyBytes(in, out, step, hashes);
         count -= step;
         const std::int64_t before = now;
         now = monotonicMilliseconds();
@@ -89,9 +89,10 @@ CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t coun
 } // namespace
 
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
-                     CopyDisplay display, const RunShare* run) {
+                     CopyDisplay display, const RunShare* run, std::span<Sha256* const> hashes) {
     const bool progress = display == CopyDisplay::Progress && standardOutputIsTerminal();
-    switch (progress ? copyWithProgress(in, out, count, run) : copyBytes(in, out, count)) {
+    switch (progress ? copyWithProgress(in, out, count, run, hashes)
+                     : copyBytes(in, out, count, hashes)) {
     case CopyOutcome::ReadError:
         fatalExit(texts.readError, ExitCode::ReadError);
     case CopyOutcome::WriteError:

@@ -58,7 +58,7 @@ void putText(TextSink& sink, const char* text) {
     }
 }
 
-// The programs' own texts: on a terminal that shows UTF-8, the two code page 850 letters
+// The programs' own texts: on a terminal that shows UTF-8, the code page 850 letters
 // they use go out as the same letters in UTF-8.
 void putOwn(TextSink& sink, char c) {
     if (sink.utf8 && c == CP850_A_GRAVE[0]) {
@@ -67,6 +67,9 @@ void putOwn(TextSink& sink, char c) {
     } else if (sink.utf8 && c == CP850_U_GRAVE[0]) {
         put(sink, '\xC3');
         put(sink, '\xB9');
+    } else if (sink.utf8 && c == CP850_E_GRAVE[0]) {
+        put(sink, '\xC3');
+        put(sink, '\xA8');
     } else {
         put(sink, c);
     }

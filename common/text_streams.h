@@ -15,8 +15,9 @@
 #define PRINTF_LIKE(fmt, args)
 #endif
 
-// The two bytes of code page 850 that the Italian texts need.
+// The bytes of code page 850 that the Italian texts need.
 #define CP850_A_GRAVE "\x85"
+#define CP850_E_GRAVE "\x8A"
 #define CP850_U_GRAVE "\x97"
 
 // Formatted output to standard output and to standard error. The format is the

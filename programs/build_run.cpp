@@ -8,8 +8,12 @@
 #include "run_streams.h"
 #include "same_file.h"
 #include "start_up.h"
+#include "sums_file.h"
 #include "text_streams.h"
 #include "write_door.h"
+
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -93,6 +97,44 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
     return total;
 }
 
+// "/verifica": the digests that RICORDA.SHA256 gives the pieces, the hash of the piece
+// being joined, and the count of pieces that differ.
+struct Verification {
+    std::unique_ptr<Sha256Digest[]> expected;
+    OwnedSha256 piece;
+    Sha256* hashes[1] = {nullptr};
+    std::int64_t altered = 0;
+};
+
+// Reads RICORDA.SHA256 from the folder of the first piece, before anything is written:
+// it must name these pieces, in this order, and the source after them.
+void readSumsOrExit(RunState& state, const Join& join, Verification& verification) {
+    const std::size_t count = static_cast<std::size_t>(join.pieces);
+    verification.expected.reset(new (std::nothrow) Sha256Digest[count]);
+    verification.piece.reset(startSha256());
+    if (verification.expected == nullptr || verification.piece == nullptr) {
+        fatalExit("errore: troppi files... (E11)", ExitCode::OutOfMemory);
+    }
+    verification.hashes[0] = verification.piece.get();
+    const char* first = pieceNameAt(state.pieces, 1);
+    const std::unique_ptr<char[]> beside = pathBesideFirstPiece(first, sumsFileName);
+    const char* path = beside != nullptr ? beside.get() : sumsFileName;
+    switch (readSumsFile(path, state.pieces, join.pieces, {verification.expected.get(), count},
+                         state.readBuffer)) {
+    case SumsRead::Missing:
+        fatalExit("errore: RICORDA.SHA256 non trovato o illeggibile... (E22)",
+                  ExitCode::BadCommandLine);
+    case SumsRead::BadLine:
+        fatalExit("errore: RICORDA.SHA256 ha una riga non valida... (E23)",
+                  ExitCode::BadCommandLine);
+    case SumsRead::OtherPieces:
+        fatalExit("errore: RICORDA.SHA256 non elenca questi pezzi in quest'ordine... (E24)",
+                  ExitCode::BadCommandLine);
+    case SumsRead::Ok:
+        break;
+    }
+}
+
 // What the destination must not be, as the door asks: the list file, by name and when
 // open; a piece, when the open file holds bytes that would be lost (the names were
 // compared by name at the start, and a piece that is an empty or new destination is
@@ -158,19 +200,44 @@ std::uint64_t openPieceOrExit(RunState& state, const char* name) {
     return size;
 }
 
-void joinPieceOrExit(RunState& state, const char* name, const Join& join, RunShare& share) {
+// Whether the piece just joined has the digest that RICORDA.SHA256 gives it; always
+// true without "/verifica".
+bool pieceIntact(Verification& verification, std::int64_t i) {
+    if (verification.piece == nullptr) {
+        return true;
+    }
+    Sha256Digest digest{};
+    return finishSha256(verification.piece.get(), digest) &&
+           digest == verification.expected[static_cast<std::size_t>(i - 1)];
+}
+
+void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare& share,
+                     Verification& verification) {
+    const char* name = pieceNameAt(state.pieces, i);
     if (!state.settings.quiet) {
         outPrintf("unisco '%s'\n", name);
     }
     const std::uint64_t size = openPieceOrExit(state, name);
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
+    const std::span<Sha256* const> hashes = verification.piece != nullptr
+                                                ? std::span<Sha256* const>(verification.hashes)
+                                                : std::span<Sha256* const>();
     copyBytesOrExit(state.inputStream, state.outputStream, size,
                     {"errore di lettura... (E9)", "errore di scrittura... (E10)"},
-                    state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share);
+                    state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
+                    hashes);
     share.doneBefore += size;
     ++share.piece;
     closeRunStream(state.inputStream);
-    if (!state.settings.quiet) {
+    // A piece that differs is named, and the join goes on: every bad piece is named in
+    // one run.
+    if (!pieceIntact(verification, i)) {
+        ++verification.altered;
+        if (!state.settings.quiet) {
+            errPrintf("... '%s' diverso dall'originale: SHA-256 errato! (W3)\n", name);
+            outText("\n");
+        }
+    } else if (!state.settings.quiet) {
         outText("O.K.\n\n");
     }
 }
@@ -196,16 +263,29 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
                           "errore: memoria stack insufficiente (E3).");
     reportBufferSizes(state.settings);
     const std::uint64_t total = lookUpEveryPieceOrExit(state, join);
+    Verification verification;
+    if (state.settings.verify) {
+        readSumsOrExit(state, join, verification);
+    }
     openDestinationOrExit(state, join);
     RunShare share{1, static_cast<std::uint64_t>(join.pieces), 0, total, monotonicMilliseconds()};
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
-        joinPieceOrExit(state, pieceNameAt(state.pieces, i), join, share);
+        joinPieceOrExit(state, i, join, share, verification);
     }
     if (!closeRunStream(state.outputStream)) {
         fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
     }
+    // The destination stays as written: the pieces named above are to be fetched again.
+    if (verification.altered > 0) {
+        fatalExit("errore: pezzi diversi dall'originale, il file unito non " CP850_E_GRAVE
+                  " valido... (E25)",
+                  ExitCode::PieceAltered);
+    }
     if (state.settings.quiet) {
         return;
+    }
+    if (verification.piece != nullptr) {
+        outText("verifica SHA-256: tutti i pezzi sono integri.\n");
     }
     outPrintf("'%s'...creato.\n", join.destination);
     if (state.settings.timeFlag) {

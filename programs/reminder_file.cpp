@@ -5,6 +5,7 @@
 #include "file_system.h"
 #include "name_encoding.h"
 #include "same_file.h"
+#include "sums_file.h"
 #include "text_streams.h"
 #include "write_door.h"
 
@@ -64,7 +65,7 @@ bool commandLineInUtf8(const RunState& state, const char* source, std::int64_t p
 bool writeReminderContent(ByteStream* file, const RunState& state, const char* source,
                           std::int64_t pieces, const char* listPath) {
     const bool inUtf8 = commandLineInUtf8(state, source, pieces, listPath);
-    bool written = writeText(file, "BUILD ");
+    bool written = writeText(file, state.settings.verify ? "BUILD /verifica " : "BUILD ");
     if (listPath != nullptr) {
         written = written && writeText(file, "@") && writeCommandWord(file, listPath, inUtf8) &&
                   writeText(file, " ") && writeCommandWord(file, source, inUtf8) &&
@@ -85,21 +86,6 @@ bool writeReminderContent(ByteStream* file, const RunState& state, const char* s
 
 constexpr char reminderName[] = "RICORDA.TXT";
 
-// The reminder's path beside the first piece, in memory of its own; none when it goes to
-// the current folder, also when memory for the path lacks.
-std::unique_ptr<char[]> pathBesideTheFirstPiece(const PieceList& list) {
-    const std::string_view folder = directoryPart(pieceNameAt(list, 1));
-    if (folder.empty()) {
-        return nullptr;
-    }
-    std::unique_ptr<char[]> path(new (std::nothrow) char[folder.size() + sizeof reminderName]);
-    if (path != nullptr) {
-        std::memcpy(path.get(), folder.data(), folder.size());
-        std::memcpy(path.get() + folder.size(), reminderName, sizeof reminderName);
-    }
-    return path;
-}
-
 bool isRunFileForReminder(void* context, const FileIdentity& file, const OpenedFile* /*opened*/) {
     return isSourceOrPiece(*static_cast<const PieceFiles*>(context), file);
 }
@@ -108,22 +94,22 @@ void noticeExistingReminder(const char* path) {
     outPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
 }
 
-[[noreturn]] void failToWrite() {
-    fatalExit("errore di scrittura... (E16)\n", ExitCode::WriteError);
-}
+// The texts of a file written beside the first piece that cannot be.
+struct BesideTexts {
+    const char* cannotOpen; // exit code CannotCreate
+    const char* writeError; // exit code WriteError
+};
 
-} // namespace
-
-void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
-                       ReminderForm form) {
+// Opens a file beside the first piece through the door, as every piece: its creation
+// line first; the answer All is kept; the source and the pieces are passed over with a
+// warning, never emptied. Returns the stream, with the write buffer, which the pieces
+// have left free; nullptr when the file is passed over.
+ByteStream* openBesideOrExit(RunState& state, const char* path, PieceFiles& files,
+                             const BesideTexts& texts) {
     RunSettings& settings = state.settings;
-    const std::unique_ptr<char[]> beside = pathBesideTheFirstPiece(state.pieces);
-    const char* path = beside != nullptr ? beside.get() : reminderName;
     if (!settings.quiet) {
         outPrintf("creazione '%s'\n", path);
     }
-    // Through the door, as every piece: the answer All is kept; the source and the pieces
-    // are passed over with a warning, never emptied.
     WriteRequest request;
     request.path = path;
     request.overwrite = &settings.overwriteMode;
@@ -135,28 +121,69 @@ void writeReminderFile(RunState& state, const char* source, std::int64_t pieces,
     switch (openToWrite(request, file)) {
     case DoorOutcome::RunFile:
         errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n", path);
-        return;
+        return nullptr;
     case DoorOutcome::Declined:
         errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path);
-        return;
+        return nullptr;
     case DoorOutcome::CannotOpen:
-        fatalExit("errore: file non accessibile... (E15)", ExitCode::CannotCreate);
+        fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
     case DoorOutcome::Ready:
         break;
     }
-    // The pieces are closed: the write buffer is free for a list of many names. Without
-    // it the stream's own small buffer serves.
+    // Without the write buffer the stream's own small buffer serves.
     setStreamBuffer(file, state.writeBuffer.data(), state.writeBuffer.size());
-    // Written out and closed before "O.K.", so that a full disk is reported.
+    return file;
+}
+
+// Written out and closed before "O.K.", so that a full disk is reported.
+void closeBesideOrExit(const RunState& state, ByteStream* file, bool written,
+                       const BesideTexts& texts) {
+    written = written && flushStream(file);
+    if (!closeStream(file) || !written) {
+        fatalExit(texts.writeError, ExitCode::WriteError);
+    }
+    if (!state.settings.quiet) {
+        outText("O.K.\n");
+    }
+}
+
+} // namespace
+
+void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
+                       ReminderForm form) {
+    const std::unique_ptr<char[]> beside =
+        pathBesideFirstPiece(pieceNameAt(state.pieces, 1), reminderName);
+    const char* path = beside != nullptr ? beside.get() : reminderName;
+    constexpr BesideTexts texts = {"errore: file non accessibile... (E15)",
+                                   "errore di scrittura... (E16)"};
+    ByteStream* file = openBesideOrExit(state, path, files, texts);
+    if (file == nullptr) {
+        return;
+    }
     // The list the command names: the one given, the reminder itself, or none.
     const char* listPath = form == ReminderForm::ItsOwnList ? path
                            : state.settings.listFileGiven   ? state.settings.listPath
                                                             : nullptr;
-    bool written = writeReminderContent(file, state, source, pieces, listPath) && flushStream(file);
-    if (!closeStream(file) || !written) {
-        failToWrite();
+    closeBesideOrExit(state, file, writeReminderContent(file, state, source, pieces, listPath),
+                      texts);
+}
+
+void writeSumsFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
+                   std::span<const Sha256Digest> digests) {
+    const std::unique_ptr<char[]> beside =
+        pathBesideFirstPiece(pieceNameAt(state.pieces, 1), sumsFileName);
+    const char* path = beside != nullptr ? beside.get() : sumsFileName;
+    constexpr BesideTexts texts = {"errore: file non accessibile... (E31)",
+                                   "errore di scrittura... (E32)"};
+    ByteStream* file = openBesideOrExit(state, path, files, texts);
+    if (file == nullptr) {
+        return;
     }
-    if (!settings.quiet) {
-        outText("O.K.\n");
+    bool written = true;
+    for (std::int64_t j = 1; written && j <= pieces; ++j) {
+        written = writeSumsLine(file, digests[static_cast<std::size_t>(j - 1)],
+                                pieceNameAt(state.pieces, j));
     }
+    written = written && writeSumsLine(file, digests[static_cast<std::size_t>(pieces)], source);
+    closeBesideOrExit(state, file, written, texts);
 }

@@ -14,6 +14,9 @@
 #include "write_door.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -48,6 +51,40 @@ void nameSizedPiecesOrExit(RunState& state, std::uint64_t size, std::uint64_t li
     constexpr std::uint64_t mostPieces = std::uint64_t{1} << 31;
     const char* first = pieceNameAt(state.pieces, 1);
     if (pieces > mostPieces || !appendNumberedNames(state.pieces, first, pieces)) {
+        failForMemory();
+    }
+}
+
+// "/verifica": the hash of the piece being written and the hash of the whole source, fed
+// by the copy, and the digests of the pieces closed so far, then the source's.
+struct Verification {
+    OwnedSha256 piece;
+    OwnedSha256 source;
+    std::unique_ptr<Sha256Digest[]> digests;
+    std::int64_t closed = 0;
+    std::array<Sha256*, 2> both{};
+};
+
+// The hashes the copy feeds: none without "/verifica".
+std::span<Sha256* const> hashesOf(const Verification& verification) {
+    return verification.piece != nullptr ? std::span<Sha256* const>(verification.both)
+                                         : std::span<Sha256* const>();
+}
+
+void prepareVerificationOrExit(Verification& verification, std::int64_t pieces) {
+    verification.piece.reset(startSha256());
+    verification.source.reset(startSha256());
+    verification.digests.reset(new (std::nothrow)
+                                   Sha256Digest[static_cast<std::size_t>(pieces) + 1]);
+    if (verification.piece == nullptr || verification.source == nullptr ||
+        verification.digests == nullptr) {
+        failForMemory();
+    }
+    verification.both = {verification.piece.get(), verification.source.get()};
+}
+
+void finishDigestOrExit(Sha256* hash, Sha256Digest& digest) {
+    if (!finishSha256(hash, digest)) {
         failForMemory();
     }
 }
@@ -151,9 +188,12 @@ void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
                           : "settaggio del buffer di scrittura fallito! (E12)");
 }
 
-void closePieceOrExit(RunState& state) {
+void closePieceOrExit(RunState& state, Verification& verification) {
     if (!closeRunStream(state.outputStream)) {
         fatalExit("errore di scrittura... (E13)", ExitCode::WriteError);
+    }
+    if (verification.piece != nullptr) {
+        finishDigestOrExit(verification.piece.get(), verification.digests[verification.closed++]);
     }
     if (!state.settings.quiet) {
         outText("O.K.\n\n");
@@ -164,7 +204,7 @@ void closePieceOrExit(RunState& state) {
 // closed, and the next one prepared, only when a byte for the next one has been read.
 // Returns the number of the piece still open.
 std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int64_t pieces,
-                                  PieceFiles& files) {
+                                  PieceFiles& files, Verification& verification) {
     const std::uint64_t pieceSize = size / static_cast<std::uint64_t>(pieces);
     std::int64_t j = 1;
     std::uint64_t k = 0;
@@ -176,7 +216,7 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
             fatalExit("errore di lettura... (E10)", ExitCode::ReadError);
         }
         if (k == pieceSize && j != pieces) {
-            closePieceOrExit(state);
+            closePieceOrExit(state, verification);
             ++j;
             createPieceOrExit(state, j, files);
             k = 0;
@@ -190,7 +230,8 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
         share.doneBefore = copied;
         copyBytesOrExit(state.inputStream, state.outputStream, run,
                         {"errore di lettura... (E10)", "errore di scrittura... (E13)"},
-                        state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share);
+                        state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
+                        hashesOf(verification));
         k += run;
         copied += run;
     }
@@ -200,9 +241,9 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
 // A source of fewer bytes than pieces leaves the last pieces without a byte; they are
 // created empty all the same, so that the reminder's command finds every piece.
 void createRemainingPiecesOrExit(RunState& state, std::int64_t open, std::int64_t pieces,
-                                 PieceFiles& files) {
+                                 PieceFiles& files, Verification& verification) {
     for (std::int64_t j = open + 1; j <= pieces; ++j) {
-        closePieceOrExit(state);
+        closePieceOrExit(state, verification);
         createPieceOrExit(state, j, files);
     }
 }
@@ -246,15 +287,27 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     PieceFiles files;
     const char* listPath = state.settings.listFileGiven ? state.settings.listPath : nullptr;
     refuseOrExit(checkPieceNames(source, listPath, state.pieces, pieces, files));
+    Verification verification;
+    if (state.settings.verify) {
+        prepareVerificationOrExit(verification, pieces);
+    }
     openSourceOrExit(state, source, files);
     reportBufferSizes(state.settings);
-    createRemainingPiecesOrExit(state, copyIntoPiecesOrExit(state, size, pieces, files), pieces,
-                                files);
-    closePieceOrExit(state);
-    // The source stays open until the reminder has been compared with it: closed, its
-    // number could go to the reminder, which would then seem to be the source.
+    createRemainingPiecesOrExit(state,
+                                copyIntoPiecesOrExit(state, size, pieces, files, verification),
+                                pieces, files, verification);
+    closePieceOrExit(state, verification);
+    // The source stays open until the reminder, and the sums file, have been compared with
+    // it: closed, its number could go to one of them, which would then seem to be the
+    // source.
     writeReminderFile(state, source, pieces, files,
                       sized ? ReminderForm::ItsOwnList : ReminderForm::AsNamed);
+    if (verification.source != nullptr) {
+        finishDigestOrExit(verification.source.get(),
+                           verification.digests[static_cast<std::size_t>(pieces)]);
+        writeSumsFile(state, source, pieces, files,
+                      {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
+    }
     closeRunStream(state.inputStream);
     if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);
