@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# RICORDA.SHA256 as other tools read it: `sha256sum -c`, run from where split ran, passes,
+# and agrees line by line with sha256sum of each piece and of the source; a piece that
+# went bad is found by it too, and by build, which names it.
+# Usage: sums_check.sh SPLIT BUILD [FOLDER]; SPLIT and BUILD are commands, such as
+# "wine split.exe"; the pieces go to FOLDER ("$d" unless given; "" for the current
+# one, where Windows would need a backslash, which sha256sum reads as part of a name).
+set -euo pipefail
+read -r -a split <<<"$1"
+read -r -a build <<<"$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+d=${3-stick/}
+mkdir -p "./$d"
+head -c 3000001 /dev/urandom > film.bin
+"${split[@]}" /quiet /verifica film.bin ${d}film.01 ${d}film.02 ${d}film.03 </dev/null
+sha256sum -c ${d}RICORDA.SHA256
+sha256sum ${d}film.01 ${d}film.02 ${d}film.03 film.bin | sed 's/$/\r/' |
+  cmp - ${d}RICORDA.SHA256
+"${build[@]}" /quiet /verifica ${d}film.01 ${d}film.02 ${d}film.03 back.bin </dev/null
+cmp back.bin film.bin
+
+# One byte flipped in the second piece: both checks find it, and only it.
+printf 'x' | dd of=${d}film.02 bs=1 seek=123456 conv=notrunc status=none
+if sha256sum -c --quiet ${d}RICORDA.SHA256 > report.txt; then
+  echo "sha256sum -c passed a bad piece" >&2
+  exit 1
+fi
+grep -qx "${d}film.02: FAILED" report.txt
+test "$(wc -l < report.txt)" = 1
+code=0
+"${build[@]}" /q /verifica ${d}film.01 ${d}film.02 ${d}film.03 back.bin </dev/null \
+  >/dev/null 2>errors.txt || code=$?
+test "$code" = 15
+grep -q "'${d}film.02' diverso dall'originale" errors.txt
+test "$(grep -c 'W3' errors.txt)" = 1
