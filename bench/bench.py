@@ -119,7 +119,7 @@ def with_before(commands):
     result = dict(commands)
     for name, (prepare, command, check) in commands.items():
         if command[0] in (os.path.join(BIN, "split"), os.path.join(BIN, "build")) and \
-                not any(word.startswith("/dim=") for word in command):
+                not any(word.startswith(("/dim=", "/verifica")) for word in command):
             program = os.path.join(BEFORE, os.path.basename(command[0]))
             result[name + "@before"] = (prepare, [program] + command[1:], check)
     return result
@@ -138,9 +138,20 @@ def big_commands():
                         ours + " && test ! -e q5"),
         "split -n 4": ("rm -f g.a?", ["split", "-n", "4", "src", "g."],
                        "cat g.aa g.ab g.ac g.ad | cmp -s - src"),
+        # The SHA-256 of every piece and of the source, with the pieces.
+        "split /verifica": ("rm -f q? RICORDA.SHA256",
+                            [split, "/quiet", "/verifica", "src", "q1", "q2", "q3", "q4"],
+                            ours + " && test -s RICORDA.SHA256"),
+        "split -n 4 + sha256sum": ("rm -f g.a? sums",
+                                   ["sh", "-c", "split -n 4 src g. && "
+                                    "sha256sum g.aa g.ab g.ac g.ad src > sums"],
+                                   "cat g.aa g.ab g.ac g.ad | cmp -s - src && test -s sums"),
         "dd bs=24576": ("rm -f dest", ["dd", "if=src", "of=dest", "bs=24576", "status=none"],
                         "cmp -s dest src"),
         "build": ("rm -f dest", [build, "/quiet"] + pieces + ["dest"], "cmp -s dest src"),
+        "build /verifica": ("rm -f dest && cp pieces.sha256 RICORDA.SHA256",
+                            [build, "/quiet", "/verifica"] + pieces + ["dest"],
+                            "cmp -s dest src"),
         "build on a terminal": ("rm -f dest", [build, "/q"] + pieces + ["dest", ">", "TERMINAL"],
                                 "cmp -s dest src"),
         "cat": ("rm -f dest", ["cat"] + pieces + [">", "dest"], "cmp -s dest src"),
@@ -228,7 +239,9 @@ def measure_place(label, folder):
     print(f"\n## {label}: {kind} at {folder}")
 
     sh(f"head -c {SIZE_MIB * 1048576} /dev/urandom > src && cat src > /dev/null")
-    sh(f"{os.path.join(BIN, 'split')} /quiet src p1 p2 p3 p4")  # pieces for the joins
+    # The pieces for the joins, with their RICORDA.SHA256 for build /verifica.
+    sh(f"{os.path.join(BIN, 'split')} /quiet /verifica src p1 p2 p3 p4 && "
+       "cp RICORDA.SHA256 pieces.sha256")
     commands = with_before(big_commands())
     runs = measure(commands, ROUNDS)
     rss = {name: peak_rss_mib(*commands[name][:2]) for name in commands
@@ -236,10 +249,11 @@ def measure_place(label, folder):
     report(f"{SIZE_MIB} MiB, cut into 4 pieces and joined back; {ROUNDS} rounds.", runs, rss,
            [("split", "split -n 4"), ("split", "dd bs=24576"), ("build", "cat"),
             ("split", "cat"), ("split /dim=", "split"), ("split on a terminal", "split -n 4"),
-            ("build on a terminal", "cat")])
+            ("build on a terminal", "cat"), ("split /verifica", "split"),
+            ("split /verifica", "split -n 4 + sha256sum"), ("build /verifica", "build")])
     if label in ("xfs", "btrfs"):
         check_sharing(label)
-    sh("rm -f src p? q? g.a? dest")
+    sh("rm -f src p? q? g.a? dest sums RICORDA.* pieces.sha256")
 
     count = SCALE_PIECES
     sh(f"head -c {SCALE_MIB * 1048576} /dev/urandom > small")

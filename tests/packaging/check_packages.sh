@@ -80,7 +80,8 @@ file "$release/bin/split" | grep -q 'with debug_info, not stripped' ||
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 depends=$(dpkg-deb --field "$deb" Depends)
-[[ $depends == "libc6 (>= "*")" ]] || fail "depends on more than the C library: $depends"
+[[ $depends =~ ^libc6\ \(\>=\ [^\)]*\),\ libssl3\ \(\>=\ [^\)]*\)$ ]] ||
+  fail "depends on more than the C library and libcrypto: $depends"
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\.||' | sort)
 expected=$(printf '%s\n' /usr/bin/it-build /usr/bin/it-split /usr/share/doc/split-build/README.md \
   /usr/share/doc/split-build/changelog.gz /usr/share/doc/split-build/copyright \
