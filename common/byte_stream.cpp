@@ -203,10 +203,9 @@ std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t co
 
 } // namespace
 
-CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count,
-                      std::span<Sha256* const> hashes) {
+CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count, HashLine* hashes) {
     while (count > 0) {
-        if (hashes.empty() && kernelMayCopy(in, out, count)) {
+        if (hashes == nullptr && kernelMayCopy(in, out, count)) {
             // What waits in the write buffer goes first, so that the bytes stay in order.
             if (!flushStream(out)) {
                 return CopyOutcome::WriteError;
@@ -230,8 +229,8 @@ CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count,
             run = static_cast<std::size_t>(count);
         }
         std::memcpy(out->buffer + out->end, in->buffer + in->start, run);
-        for (Sha256* hash : hashes) {
-            addToSha256(hash, {in->buffer + in->start, run});
+        if (hashes != nullptr) {
+            feedHashLine(hashes, {in->buffer + in->start, run});
         }
         in->start += run;
         out->end += run;

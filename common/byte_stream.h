@@ -3,12 +3,11 @@
 #pragma once
 
 #include "file_system.h"
+#include "hash_line.h"
 #include "opened_file.h"
-#include "sha256.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 // A stream on an open file; its record belongs to the implementation
@@ -72,10 +71,10 @@ enum class CopyOutcome { Ok, ReadError, WriteError };
 // kernel where it can, from the next byte to hand out, also one the read buffer holds
 // already; where it cannot, or fails, the buffers go on from where it stopped, with what
 // they hold, and find a failure as they would have.
-// Each hash of `hashes` is given every byte copied, in order; the bytes then go through
-// the buffers, never by the kernel.
+// With a hash line, every byte copied is handed to it, in order; the bytes then go
+// through the buffers, never by the kernel.
 CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count,
-                      std::span<Sha256* const> hashes = {});
+                      HashLine* hashes = nullptr);
 
 // Which file an open stream is on (see FileIdentity), asked of the open file; false when
 // it cannot be told.

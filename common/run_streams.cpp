@@ -67,7 +67,7 @@ std::uint64_t nextSlice(std::uint64_t slice, std::int64_t tookMs) {
 // buffers would have been filled or emptied all the same, so the file is read and written
 // in the same blocks as by one call.
 CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t count,
-                             const RunShare* run, std::span<Sha256* const> hashes) {
+                             const RunShare* run, HashLine* hashes) {
     CopyProgress progress;
     std::int64_t now = monotonicMilliseconds();
     beginProgress(progress, count, now, run);
@@ -89,7 +89,7 @@ CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t coun
 } // namespace
 
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
-                     CopyDisplay display, const RunShare* run, std::span<Sha256* const> hashes) {
+                     CopyDisplay display, const RunShare* run, HashLine* hashes) {
     const bool progress = display == CopyDisplay::Progress && standardOutputIsTerminal();
     switch (progress ? copyWithProgress(in, out, count, run, hashes)
                      : copyBytes(in, out, count, hashes)) {

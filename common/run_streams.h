@@ -44,10 +44,10 @@ enum class CopyDisplay { Silent, Progress };
 // lasts shows its progress line, which is erased before the copy returns or fails.
 // A copy that is a piece of a run of several tells its share of the run (`run`), in
 // the line, where the width allows.
-// Each hash of `hashes` is given the bytes copied (copyBytes).
+// A hash line, when given, is handed the bytes copied (copyBytes).
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
                      CopyDisplay display, const RunShare* run = nullptr,
-                     std::span<Sha256* const> hashes = {});
+                     HashLine* hashes = nullptr);
 
 // The buffer report, when "buf=" was given and the run is not quiet.
 void reportBufferSizes(const RunSettings& settings);

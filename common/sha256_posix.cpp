@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 struct Sha256 {
@@ -11,6 +12,11 @@ struct Sha256 {
 };
 
 Sha256* startSha256() {
+    // The library cleans up after itself at exit unless told not to; a thread may still be
+    // hashing then, when a run ends on an error.
+    if (OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) != 1) {
+        return nullptr;
+    }
     auto* hash = new (std::nothrow) Sha256;
     if (hash == nullptr) {
         return nullptr;

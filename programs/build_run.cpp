@@ -101,21 +101,18 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
 // being joined, and the count of pieces that differ.
 struct Verification {
     std::unique_ptr<Sha256Digest[]> expected;
-    OwnedSha256 piece;
-    Sha256* hashes[1] = {nullptr};
+    HashLine* line = nullptr; // one lane, the piece being joined
     std::int64_t altered = 0;
 };
 
 // Reads RICORDA.SHA256 from the folder of the first piece, before anything is written:
 // it must name these pieces, in this order, and the source after them.
 void readSumsOrExit(RunState& state, const Join& join, Verification& verification) {
-    const std::size_t count = static_cast<std::size_t>(join.pieces);
+    const auto count = static_cast<std::size_t>(join.pieces);
     verification.expected.reset(new (std::nothrow) Sha256Digest[count]);
-    verification.piece.reset(startSha256());
-    if (verification.expected == nullptr || verification.piece == nullptr) {
+    if (verification.expected == nullptr) {
         fatalExit("errore: troppi files... (E11)", ExitCode::OutOfMemory);
     }
-    verification.hashes[0] = verification.piece.get();
     const char* first = pieceNameAt(state.pieces, 1);
     const std::unique_ptr<char[]> beside = pathBesideFirstPiece(first, sumsFileName);
     const char* path = beside != nullptr ? beside.get() : sumsFileName;
@@ -132,6 +129,10 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
                   ExitCode::BadCommandLine);
     case SumsRead::Ok:
         break;
+    }
+    verification.line = startHashLine(1);
+    if (verification.line == nullptr) {
+        fatalExit("errore: troppi files... (E11)", ExitCode::OutOfMemory);
     }
 }
 
@@ -203,11 +204,12 @@ std::uint64_t openPieceOrExit(RunState& state, const char* name) {
 // Whether the piece just joined has the digest that RICORDA.SHA256 gives it; always
 // true without "/verifica".
 bool pieceIntact(Verification& verification, std::int64_t i) {
-    if (verification.piece == nullptr) {
+    if (verification.line == nullptr) {
         return true;
     }
     Sha256Digest digest{};
-    return finishSha256(verification.piece.get(), digest) &&
+    finishLane(verification.line, 0, &digest);
+    return awaitHashLine(verification.line) &&
            digest == verification.expected[static_cast<std::size_t>(i - 1)];
 }
 
@@ -219,13 +221,10 @@ void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare
     }
     const std::uint64_t size = openPieceOrExit(state, name);
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
-    const std::span<Sha256* const> hashes = verification.piece != nullptr
-                                                ? std::span<Sha256* const>(verification.hashes)
-                                                : std::span<Sha256* const>();
     copyBytesOrExit(state.inputStream, state.outputStream, size,
                     {"errore di lettura... (E9)", "errore di scrittura... (E10)"},
                     state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
-                    hashes);
+                    verification.line);
     share.doneBefore += size;
     ++share.piece;
     closeRunStream(state.inputStream);
@@ -272,6 +271,7 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
         joinPieceOrExit(state, i, join, share, verification);
     }
+    stopHashLine(verification.line);
     if (!closeRunStream(state.outputStream)) {
         fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
     }
@@ -284,7 +284,7 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
     if (state.settings.quiet) {
         return;
     }
-    if (verification.piece != nullptr) {
+    if (state.settings.verify) {
         outText("verifica SHA-256: tutti i pezzi sono integri.\n");
     }
     outPrintf("'%s'...creato.\n", join.destination);

@@ -155,7 +155,7 @@ void writeReminderFile(RunState& state, const char* source, std::int64_t pieces,
         pathBesideFirstPiece(pieceNameAt(state.pieces, 1), reminderName);
     const char* path = beside != nullptr ? beside.get() : reminderName;
     constexpr BesideTexts texts = {"errore: file non accessibile... (E15)",
-                                   "errore di scrittura... (E16)"};
+                                   "errore di scrittura... (E16)\n"};
     ByteStream* file = openBesideOrExit(state, path, files, texts);
     if (file == nullptr) {
         return;
@@ -174,7 +174,7 @@ void writeSumsFile(RunState& state, const char* source, std::int64_t pieces, Pie
         pathBesideFirstPiece(pieceNameAt(state.pieces, 1), sumsFileName);
     const char* path = beside != nullptr ? beside.get() : sumsFileName;
     constexpr BesideTexts texts = {"errore: file non accessibile... (E31)",
-                                   "errore di scrittura... (E32)"};
+                                   "errore di scrittura... (E32)\n"};
     ByteStream* file = openBesideOrExit(state, path, files, texts);
     if (file == nullptr) {
         return;

@@ -14,7 +14,6 @@
 #include "write_door.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <new>
 
@@ -55,36 +54,22 @@ void nameSizedPiecesOrExit(RunState& state, std::uint64_t size, std::uint64_t li
     }
 }
 
-// "/verifica": the hash of the piece being written and the hash of the whole source, fed
-// by the copy, and the digests of the pieces closed so far, then the source's.
+// "/verifica": the hash line the copy feeds, whose lane 0 hashes the piece being
+// written and lane 1 the whole source, and the digests of the pieces closed so far, then
+// the source's. No line without "/verifica".
+constexpr std::size_t pieceLane = 0;
+constexpr std::size_t sourceLane = 1;
 struct Verification {
-    OwnedSha256 piece;
-    OwnedSha256 source;
+    HashLine* line = nullptr;
     std::unique_ptr<Sha256Digest[]> digests;
     std::int64_t closed = 0;
-    std::array<Sha256*, 2> both{};
 };
 
-// The hashes the copy feeds: none without "/verifica".
-std::span<Sha256* const> hashesOf(const Verification& verification) {
-    return verification.piece != nullptr ? std::span<Sha256* const>(verification.both)
-                                         : std::span<Sha256* const>();
-}
-
 void prepareVerificationOrExit(Verification& verification, std::int64_t pieces) {
-    verification.piece.reset(startSha256());
-    verification.source.reset(startSha256());
     verification.digests.reset(new (std::nothrow)
                                    Sha256Digest[static_cast<std::size_t>(pieces) + 1]);
-    if (verification.piece == nullptr || verification.source == nullptr ||
-        verification.digests == nullptr) {
-        failForMemory();
-    }
-    verification.both = {verification.piece.get(), verification.source.get()};
-}
-
-void finishDigestOrExit(Sha256* hash, Sha256Digest& digest) {
-    if (!finishSha256(hash, digest)) {
+    verification.line = startHashLine(2);
+    if (verification.line == nullptr || verification.digests == nullptr) {
         failForMemory();
     }
 }
@@ -192,8 +177,8 @@ void closePieceOrExit(RunState& state, Verification& verification) {
     if (!closeRunStream(state.outputStream)) {
         fatalExit("errore di scrittura... (E13)", ExitCode::WriteError);
     }
-    if (verification.piece != nullptr) {
-        finishDigestOrExit(verification.piece.get(), verification.digests[verification.closed++]);
+    if (verification.line != nullptr) {
+        finishLane(verification.line, pieceLane, &verification.digests[verification.closed++]);
     }
     if (!state.settings.quiet) {
         outText("O.K.\n\n");
@@ -231,7 +216,7 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
         copyBytesOrExit(state.inputStream, state.outputStream, run,
                         {"errore di lettura... (E10)", "errore di scrittura... (E13)"},
                         state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
-                        hashesOf(verification));
+                        verification.line);
         k += run;
         copied += run;
     }
@@ -302,9 +287,14 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     // source.
     writeReminderFile(state, source, pieces, files,
                       sized ? ReminderForm::ItsOwnList : ReminderForm::AsNamed);
-    if (verification.source != nullptr) {
-        finishDigestOrExit(verification.source.get(),
-                           verification.digests[static_cast<std::size_t>(pieces)]);
+    if (verification.line != nullptr) {
+        finishLane(verification.line, sourceLane,
+                   &verification.digests[static_cast<std::size_t>(pieces)]);
+        const bool hashed = awaitHashLine(verification.line);
+        stopHashLine(verification.line);
+        if (!hashed) {
+            failForMemory();
+        }
         writeSumsFile(state, source, pieces, files,
                       {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
     }

@@ -35,7 +35,7 @@ std::vector<std::string> commandFor(const RunStep& step, const ProgramCommands& 
     }
     if (!step.straceArguments.empty()) {
         std::vector<std::string> traced = {"strace", "-f", "-o", "/dev/null",
-                                           "--quiet=path-resolution"};
+                                           "--quiet=attach,path-resolution"};
         for (std::string argument : step.straceArguments) {
             // @work@ stands for the work folder, so strace is given absolute paths.
             for (std::size_t at = argument.find("@work@"); at != std::string::npos;

@@ -1,0 +1,28 @@
+// Hashes computed beside a copy, each on a thread of its own: the copy hands over the
+// bytes it moves, which the line copies into blocks of its own, and each lane adds them
+// to its SHA-256 in order. The copy waits only while every block is still being hashed.
+#pragma once
+
+#include "sha256.h"
+
+#include <cstddef>
+#include <span>
+
+struct HashLine;
+
+// A line of `lanes` hashes (1 or 2); nullptr when memory, a hash or a thread lacks.
+HashLine* startHashLine(std::size_t lanes);
+
+// Hands bytes to every lane.
+void feedHashLine(HashLine* line, std::span<const unsigned char> bytes);
+
+// Lane `lane` puts the digest of the bytes handed to it since its last finish into
+// `digest`, and starts again, empty. The digest is there once awaitHashLine returns.
+// Each finish hands a block over: it suits the end of a piece, not of every run of bytes.
+void finishLane(HashLine* line, std::size_t lane, Sha256Digest* digest);
+
+// Waits until every lane has hashed what it was handed; false when a hash failed.
+bool awaitHashLine(HashLine* line);
+
+// Ends the lanes' threads and frees the line.
+void stopHashLine(HashLine* line);
