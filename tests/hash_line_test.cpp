@@ -1,0 +1,96 @@
+#include "hash_line.h"
+
+#include "sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+// The digest of bytes[from, to), by one hash on this thread.
+Sha256Digest digestOf(const std::vector<unsigned char>& bytes, std::size_t from, std::size_t to) {
+    OwnedSha256 hash(startSha256());
+    EXPECT_NE(hash, nullptr);
+    addToSha256(hash.get(), {bytes.data() + from, to - from});
+    Sha256Digest digest{};
+    EXPECT_TRUE(finishSha256(hash.get(), digest));
+    return digest;
+}
+
+// The line's lanes against one hash each: lane 0 finished at every piece end, lane 1 once
+// at the end, with the bytes handed over in runs of one size. The runs cross the line's
+// blocks of 128 KiB in every way; pieces may be empty or end inside a run.
+TEST(HashLine, LanesAgreeWithOneHashWhateverTheRuns) {
+    std::vector<unsigned char> bytes(700000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>((i * 2654435761U) >> 13);
+    }
+    const std::vector<std::size_t> ends = {0, 0, 1, 131072, 131073, 300000, 300000, 700000};
+    for (std::size_t run : {std::size_t{1} << 0, std::size_t{4096}, std::size_t{25000},
+                            std::size_t{131072}, std::size_t{131073}, std::size_t{700000}}) {
+        SCOPED_TRACE(run);
+        HashLine* line = startHashLine(2);
+        ASSERT_NE(line, nullptr);
+        std::vector<Sha256Digest> pieces(ends.size());
+        Sha256Digest whole{};
+        std::size_t at = 0;
+        for (std::size_t piece = 0; piece < ends.size(); ++piece) {
+            while (at < ends[piece]) {
+                const std::size_t step = std::min(run, ends[piece] - at);
+                feedHashLine(line, {bytes.data() + at, step});
+                at += step;
+            }
+            finishLane(line, 0, &pieces[piece]);
+        }
+        finishLane(line, 1, &whole);
+        ASSERT_TRUE(awaitHashLine(line));
+        stopHashLine(line);
+        std::size_t from = 0;
+        for (std::size_t piece = 0; piece < ends.size(); ++piece) {
+            EXPECT_EQ(pieces[piece], digestOf(bytes, from, ends[piece])) << "piece " << piece;
+            from = ends[piece];
+        }
+        EXPECT_EQ(whole, digestOf(bytes, 0, bytes.size()));
+    }
+}
+
+// A lane finished and awaited piece by piece, as a join checks each piece before the
+// next.
+TEST(HashLine, AwaitedAfterEachPiece) {
+    const std::vector<unsigned char> bytes(400000, 0x5A);
+    HashLine* line = startHashLine(1);
+    ASSERT_NE(line, nullptr);
+    for (std::size_t from : {std::size_t{0}, std::size_t{150000}}) {
+        const std::size_t to = from == 0 ? 150000 : bytes.size();
+        feedHashLine(line, {bytes.data() + from, to - from});
+        Sha256Digest digest{};
+        finishLane(line, 0, &digest);
+        ASSERT_TRUE(awaitHashLine(line));
+        EXPECT_EQ(digest, digestOf(bytes, from, to));
+    }
+    stopHashLine(line);
+}
+
+TEST(Sha256, KnownAnswers) {
+    const std::vector<unsigned char> abc = {'a', 'b', 'c'};
+    const Sha256Digest expected = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
+                                   0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
+                                   0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
+    EXPECT_EQ(digestOf(abc, 0, 3), expected);
+    // A finished hash starts again, empty.
+    OwnedSha256 hash(startSha256());
+    ASSERT_NE(hash, nullptr);
+    addToSha256(hash.get(), {abc.data(), 3});
+    Sha256Digest first{};
+    Sha256Digest second{};
+    ASSERT_TRUE(finishSha256(hash.get(), first));
+    addToSha256(hash.get(), {abc.data(), 3});
+    ASSERT_TRUE(finishSha256(hash.get(), second));
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(second, expected);
+}
+
+} // namespace
