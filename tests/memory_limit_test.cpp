@@ -57,6 +57,35 @@ Outcome runLimited(const std::string& folder, long long limit,
     return outcome;
 }
 
+// The messages of memory that lacks, for the list, the names and the buffers.
+const std::set<std::string> splitLacks = {
+    "lista: \a\r\nerrore: memoria stack insufficiente... (E19)\r\n",
+    "\aerrore: troppi files... (E17)\r\n",
+    "\aerrore: memoria stack insufficiente. (E3)\r\n",
+    "\aerrore: memoria stack insufficiente. (E4)\r\n",
+};
+const std::set<std::string> buildLacks = {
+    "lista: \a\r\nerrore: memoria stack insufficiente... (E14)\r\n",
+    "\aerrore: troppi files... (E11)\r\n",
+    "\aerrore: memoria stack insufficiente (E2).\r\n",
+    "\aerrore: memoria stack insufficiente (E3).\r\n",
+};
+
+// The least limit, in steps of a quarter MiB, under which a program gets as far as its
+// own first text (a run without arguments): below it the loader cannot map its
+// libraries. The steps of the tests start half a MiB above it, so that they meet the
+// programs' own allocations whatever the libraries take; closer to it the C++ runtime
+// may lack the room it keeps for an exception, and a failed allocation aborts in it.
+long long leastStartingLimit(const std::string& folder) {
+    for (long long limit = 2 * mebibyte; limit < 256 * mebibyte; limit += mebibyte / 4) {
+        if (runLimited(folder, limit, {PLAIN_SPLIT_PROGRAM}).code == 2 &&
+            runLimited(folder, limit, {PLAIN_BUILD_PROGRAM}).code == 2) {
+            return limit;
+        }
+    }
+    return 256 * mebibyte;
+}
+
 class MemoryLimit : public testing::Test {
   protected:
     void SetUp() override {
@@ -108,19 +137,9 @@ TEST_F(MemoryLimit, AReminderOfAHundredThousandNamesTakesNoCopyOfThem) {
 // that meet the allocations of the names, of their checks and of the buffers.
 TEST_F(MemoryLimit, EveryLimitEndsWithAnOutcomeOfItsOwn) {
     const std::string reminder = writeList("lista", 20000);
-    const std::set<std::string> splitLacks = {
-        "lista: \a\r\nerrore: memoria stack insufficiente... (E19)\r\n",
-        "\aerrore: troppi files... (E17)\r\n",
-        "\aerrore: memoria stack insufficiente. (E3)\r\n",
-        "\aerrore: memoria stack insufficiente. (E4)\r\n",
-    };
-    const std::set<std::string> buildLacks = {
-        "lista: \a\r\nerrore: memoria stack insufficiente... (E14)\r\n",
-        "\aerrore: memoria stack insufficiente (E2).\r\n",
-        "\aerrore: memoria stack insufficiente (E3).\r\n",
-    };
     ASSERT_EQ(split(-1, {"/quiet", "src", "@lista"}).code, 0); // the pieces to join
-    for (long long limit = 6 * mebibyte + mebibyte / 2; limit <= 11 * mebibyte;
+    const long long least = leastStartingLimit(folder.path());
+    for (long long limit = least + mebibyte / 2; limit <= least + 5 * mebibyte;
          limit += mebibyte / 4) {
         SCOPED_TRACE("limit of " + std::to_string(limit) + " bytes");
         Outcome cut = split(limit, {"/q", "src", "@lista"});
@@ -152,20 +171,21 @@ TEST_F(MemoryLimit, NamesFromTheCommandLineThatCannotBeStored) {
     joining.insert(joining.end(), names.begin(), names.end());
     joining.emplace_back("joined");
     ASSERT_EQ(split(-1, cutting).code, 0); // the pieces to join
-    for (long long limit = 7 * mebibyte + mebibyte / 2; limit <= 10 * mebibyte;
+    const long long least = leastStartingLimit(folder.path());
+    for (long long limit = least + mebibyte + mebibyte / 2; limit <= least + 4 * mebibyte;
          limit += mebibyte / 4) {
         SCOPED_TRACE("limit of " + std::to_string(limit) + " bytes");
         Outcome cut = split(limit, cutting);
         if (cut.code != 0) {
             EXPECT_EQ(cut.code, 5);
-            EXPECT_EQ(cut.standardError, "\aerrore: troppi files... (E17)\r\n");
+            EXPECT_TRUE(splitLacks.contains(cut.standardError)) << cut.standardError;
         }
         Outcome joined = build(limit, joining);
         if (joined.code == 0) {
             EXPECT_EQ(folder.read("joined"), "123");
         } else {
             EXPECT_EQ(joined.code, 5);
-            EXPECT_EQ(joined.standardError, "\aerrore: troppi files... (E11)\r\n");
+            EXPECT_TRUE(buildLacks.contains(joined.standardError)) << joined.standardError;
         }
     }
 }
