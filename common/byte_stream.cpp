@@ -49,10 +49,10 @@ ByteStream* openForWriting(const char* path) {
     return newStream(file, true, opened);
 }
 
-CreateOutcome createForWriting(const char* path, ByteStream*& stream) {
+CreateOutcome createForWriting(const char* path, ByteStream*& stream, bool identify) {
     OpenedFile opened;
     bool exists = false;
-    const FileHandle file = createFileForWriting(path, opened, exists);
+    const FileHandle file = createFileForWriting(path, opened, exists, identify);
     if (file == invalidFile) {
         return exists ? CreateOutcome::Exists : CreateOutcome::Failed;
     }

@@ -26,8 +26,11 @@ ByteStream* openForWriting(const char* path);
 
 // Creates a new file for writing, failing when anything stands at `path`: a name that
 // is free needs no question and no look at what it denotes. Created sets `stream`.
+// Without `identify` the new file's identity may be left untold (POSIX: one call less):
+// a file just made is none of the files there were, and a caller that keeps no record of
+// it needs none.
 enum class CreateOutcome { Created, Exists, Failed };
-CreateOutcome createForWriting(const char* path, ByteStream*& stream);
+CreateOutcome createForWriting(const char* path, ByteStream*& stream, bool identify = true);
 
 // What the stream's file is, as its open found it.
 const OpenedFile& openedFileOf(const ByteStream* stream);

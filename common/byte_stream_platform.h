@@ -33,8 +33,10 @@ FileHandle openFileForReading(const char* path, OpenedFile& opened);
 // Opens what stands at the name, keeping its bytes; creates a new file only where
 // nothing stands. A link that leads nowhere is not written through: the open fails.
 FileHandle openFileForWriting(const char* path, OpenedFile& opened);
-// Creates a new file; `exists` tells a failure because the name is taken.
-FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists);
+// Creates a new file; `exists` tells a failure because the name is taken. Without
+// `identify` the platform may leave the identity untold (OpenedFile::identityKnown).
+FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists,
+                                bool identify = true);
 bool truncateFile(FileHandle file);
 // Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);

@@ -77,11 +77,19 @@ FileHandle openFileForReading(const char* path, OpenedFile& opened) {
 // A new file is a regular one, empty: nothing to wait for. Its identity is still asked,
 // for the checks of the files written after it. O_EXCL follows no link: a link that
 // leads nowhere makes the name taken, and its target is never created.
-FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists) {
+FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists, bool identify) {
     const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
     exists = fd < 0 && errno == EEXIST;
     if (fd < 0) {
         return invalidFile;
+    }
+    // O_CREAT with O_EXCL has made an empty regular file: all there is to tell but its
+    // identity.
+    if (!identify) {
+        opened.kernelCopyable = kernelCopyBuilt;
+        opened.sizeKnown = true;
+        opened.created = true;
+        return fd;
     }
     struct stat info {};
     if (fstat(fd, &info) != 0) {

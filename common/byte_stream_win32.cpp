@@ -97,7 +97,9 @@ FileHandle openFileForReading(const char* path, OpenedFile& opened) {
     return fileOf(handle);
 }
 
-FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists) {
+// The identity comes with the look at the new file all the same: `identify` changes nothing.
+FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists,
+                                bool /*identify*/) {
     bool missing = false;
     const FileHandle file = openForWritingAs(path, CREATE_NEW, opened, exists, missing);
     opened.created = file != invalidFile;

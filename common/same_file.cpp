@@ -64,6 +64,31 @@ std::uint32_t* writtenSlot(const PieceFiles& files, const FileIdentity& file) {
                     [&](std::uint32_t k) { return sameFile(files.identity[k - 1], file); });
 }
 
+// Puts piece k into the table as the file `file`, taking over a slot whose piece's name
+// denotes that file no more; false when another piece is that file.
+bool recordWritten(PieceFiles& files, std::int64_t k, const FileIdentity& file) {
+    std::uint32_t* slot = writtenSlot(files, file);
+    if (*slot != 0 && stillDenotes(pieceNameAt(*files.names, *slot), file)) {
+        return false;
+    }
+    *slot = static_cast<std::uint32_t>(k);
+    files.identity[k - 1] = file;
+    return true;
+}
+
+// The pieces created unidentified are identified by what their names denote now, before
+// a check looks into the table; one whose name denotes nothing can be no match.
+void identifyCreatedPieces(PieceFiles& files) {
+    for (std::int64_t k = files.firstUnidentified; k <= files.lastCreated; ++k) {
+        FileIdentity file;
+        if (files.unidentified[k - 1] && queryFileIdentity(pieceNameAt(*files.names, k), file)) {
+            recordWritten(files, k, file);
+        }
+        files.unidentified[k - 1] = false;
+    }
+    files.firstUnidentified = files.lastCreated + 1;
+}
+
 // Whether one of the pieces written so far is `file`: a piece is closed once written, so
 // its name must still denote it.
 bool isWrittenPiece(const PieceFiles& files, const FileIdentity& file) {
@@ -90,7 +115,9 @@ bool allocate(std::int64_t pieces, PieceFiles& files) {
     files.identity.reset(new (std::nothrow) FileIdentity[count]);
     files.existed.reset(new (std::nothrow) bool[count]());
     files.written.reset(new (std::nothrow) std::uint32_t[files.writtenSlots]());
-    return files.identity != nullptr && files.existed != nullptr && files.written != nullptr;
+    files.unidentified.reset(new (std::nothrow) bool[count]());
+    return files.identity != nullptr && files.existed != nullptr && files.written != nullptr &&
+           files.unidentified != nullptr;
 }
 
 void clear(PositionTable table) {
@@ -164,7 +191,8 @@ bool pieceExisted(const PieceFiles& files, std::int64_t n) {
     return files.existed[n - 1];
 }
 
-PieceCheck checkNamedPiece(const PieceFiles& files, const FileIdentity& file) {
+PieceCheck checkNamedPiece(PieceFiles& files, const FileIdentity& file) {
+    identifyCreatedPieces(files);
     if (isSource(files, file)) {
         return PieceCheck::IsTheSource;
     }
@@ -186,16 +214,19 @@ PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile&
     if (isClosedFile(files.list, opened.identity)) {
         return PieceCheck::IsTheList;
     }
-    std::uint32_t* slot = writtenSlot(files, opened.identity);
-    if (*slot != 0 && stillDenotes(pieceNameAt(*files.names, *slot), opened.identity)) {
-        return PieceCheck::Coincide;
-    }
-    *slot = static_cast<std::uint32_t>(n);
-    files.identity[n - 1] = opened.identity;
-    return PieceCheck::Distinct;
+    identifyCreatedPieces(files);
+    return recordWritten(files, n, opened.identity) ? PieceCheck::Distinct : PieceCheck::Coincide;
 }
 
-bool isSourceOrPiece(const PieceFiles& files, const FileIdentity& file) {
+void recordCreatedPiece(PieceFiles& files, std::int64_t n) {
+    files.unidentified[n - 1] = true;
+    files.lastCreated = n;
+}
+
+bool isSourceOrPiece(PieceFiles& files, const FileIdentity& file, bool createdNow) {
+    if (!createdNow) {
+        identifyCreatedPieces(files);
+    }
     return isSource(files, file) || isWrittenPiece(files, file);
 }
 

@@ -42,7 +42,13 @@ struct PieceFiles {
     // positions, at most half full; 0 marks a free slot.
     std::unique_ptr<std::uint32_t[]> written;
     std::size_t writtenSlots = 0; // a power of two
-    FileIdentity source;          // the source as opened
+    // Pieces created new and left unidentified, which are put into the table, by the
+    // files their names denote, when a check first needs it: the ones from
+    // firstUnidentified to lastCreated whose flag is set.
+    std::unique_ptr<bool[]> unidentified;
+    std::int64_t firstUnidentified = 1;
+    std::int64_t lastCreated = 0;
+    FileIdentity source; // the source as opened
     bool sourceKnown = false;
     ClosedRunFile list;
 };
@@ -64,14 +70,21 @@ bool pieceExisted(const PieceFiles& files, std::int64_t n);
 
 // What the file at the name of a piece is, looked at before a question about it: the
 // source, the list file, a piece written before, or none of them.
-PieceCheck checkNamedPiece(const PieceFiles& files, const FileIdentity& file);
+PieceCheck checkNamedPiece(PieceFiles& files, const FileIdentity& file);
 
 // Piece n, open for writing and not yet emptied: the source, the list file, one of the
 // pieces written before it, or none of them, in which case it is recorded as written.
 PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened);
 
-// Whether a file is the source or one of the pieces written.
-bool isSourceOrPiece(const PieceFiles& files, const FileIdentity& file);
+// Piece n was created new, its identity left untold: it can be none of the files that
+// were there, and it is identified by its name only when a later check needs it. A
+// match then counts, as for every piece written, while its name denotes that file.
+void recordCreatedPiece(PieceFiles& files, std::int64_t n);
+
+// Whether a file is the source or one of the pieces written. A file that was just
+// created (`createdNow`) is compared only with the pieces identified already: it can be
+// none of those left unidentified, which were there before it.
+bool isSourceOrPiece(PieceFiles& files, const FileIdentity& file, bool createdNow);
 
 // Whether a file is one of the first `pieces` names of `list`: one query a piece.
 bool isPiece(const FileIdentity& file, const PieceList& list, std::int64_t pieces);

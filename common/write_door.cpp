@@ -58,7 +58,7 @@ DoorOutcome admit(const WriteRequest& request, ByteStream*& stream) {
 DoorOutcome openToWrite(const WriteRequest& request, ByteStream*& stream) {
     stream = nullptr;
     if (!request.takenAtStart) {
-        switch (createForWriting(request.path, stream)) {
+        switch (createForWriting(request.path, stream, request.identifyCreated)) {
         case CreateOutcome::Created:
             return admit(request, stream);
         case CreateOutcome::Failed:

@@ -24,6 +24,10 @@ struct WriteRequest {
     // is emptied. `context` is the caller's own.
     bool (*isRunFile)(void* context, const FileIdentity& file, const OpenedFile* opened) = nullptr;
     void* context = nullptr;
+    // Whether a file created new is identified (createForWriting): one whose identity is
+    // left untold is not compared (it can be none of the run's files), and the caller
+    // records it as it needs.
+    bool identifyCreated = true;
 };
 
 enum class DoorOutcome {

@@ -86,8 +86,9 @@ bool writeReminderContent(ByteStream* file, const RunState& state, const char* s
 
 constexpr char reminderName[] = "RICORDA.TXT";
 
-bool isRunFileForReminder(void* context, const FileIdentity& file, const OpenedFile* /*opened*/) {
-    return isSourceOrPiece(*static_cast<const PieceFiles*>(context), file);
+bool isRunFileForReminder(void* context, const FileIdentity& file, const OpenedFile* opened) {
+    return isSourceOrPiece(*static_cast<PieceFiles*>(context), file,
+                           opened != nullptr && opened->created);
 }
 
 void noticeExistingReminder(const char* path) {

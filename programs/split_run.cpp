@@ -153,6 +153,8 @@ void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
     request.notice = noticeExistingPiece;
     request.isRunFile = isRunFileForPiece;
     request.context = &piece;
+    // A piece made new is identified only if a later check needs it: one call a piece less.
+    request.identifyCreated = false;
     const DoorOutcome outcome = openToWrite(request, state.outputStream);
     if (outcome == DoorOutcome::RunFile) {
         refuseOrExit(piece.check);
@@ -167,6 +169,10 @@ void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
         fatalExit(first ? "errore: file non accessibile... (E8)"
                         : "errore: file non accessibile... (E11)",
                   ExitCode::CannotCreate);
+    }
+    const OpenedFile& opened = openedFileOf(state.outputStream);
+    if (opened.created && !opened.identityKnown) {
+        recordCreatedPiece(files, j);
     }
     setBufferOrExit(state.outputStream, state.writeBuffer,
                     first ? "settaggio del buffer di scrittura fallito! (E9)"
