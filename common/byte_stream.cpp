@@ -1,5 +1,6 @@
 #include "byte_stream.h"
 #include "byte_stream_platform.h"
+#include "hash_line.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "file_system.h"
-#include "hash_line.h"
 #include "opened_file.h"
 
 #include <cstddef>
@@ -13,6 +12,9 @@
 // A stream on an open file; its record belongs to the implementation
 // (byte_stream_platform.h).
 struct ByteStream;
+
+// Hashes fed by a copy (hash_line.h).
+struct HashLine;
 
 // Opens a file for reading; nullptr when it cannot be opened (a directory cannot).
 ByteStream* openForReading(const char* path);

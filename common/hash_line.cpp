@@ -47,13 +47,6 @@ std::size_t leastDone(const HashLine& line) {
     return *std::min_element(line.done.begin(), line.done.begin() + line.lanes);
 }
 
-bool filling(const HashLine& line) {
-    const Block& block = line.blocks[line.handedOver % blockCount];
-    return block.length > 0 ||
-           std::any_of(block.finishInto.begin(), block.finishInto.end(),
-                       [](const Sha256Digest* digest) { return digest != nullptr; });
-}
-
 // Hands the block being filled to the lanes, then waits until the next one is free.
 void handOver(HashLine& line) {
     std::unique_lock<std::mutex> held(line.lock);
@@ -147,7 +140,9 @@ void finishLane(HashLine* line, std::size_t lane, Sha256Digest* digest) {
 }
 
 bool awaitHashLine(HashLine* line) {
-    if (filling(*line)) {
+    // A block with a finish mark is handed over at once (finishLane): one being filled
+    // holds bytes only.
+    if (line->blocks[line->handedOver % blockCount].length > 0) {
         handOver(*line);
     }
     std::unique_lock<std::mutex> held(line->lock);

@@ -4,6 +4,7 @@
 #include "elapsed_time.h"
 #include "fatal_exit.h"
 #include "file_system.h"
+#include "hash_line.h"
 #include "process.h"
 #include "run_streams.h"
 #include "same_file.h"

@@ -4,6 +4,7 @@
 #include "elapsed_time.h"
 #include "fatal_exit.h"
 #include "file_system.h"
+#include "hash_line.h"
 #include "piece_size.h"
 #include "process.h"
 #include "reminder_file.h"
