@@ -5,7 +5,9 @@
 # Usage: sums_check.sh SPLIT BUILD [FOLDER]; SPLIT and BUILD are commands, such as
 # "wine split.exe"; the pieces go to FOLDER ("$d" unless given; "" for the current
 # one, where Windows would need a backslash, which sha256sum reads as part of a name).
-set -euo pipefail
+set -Eeuo pipefail
+# A check that fails says where, since most of them (grep -q, test) print nothing.
+trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 read -r -a split <<<"$1"
 read -r -a build <<<"$2"
 work=$(mktemp -d)

@@ -7,7 +7,9 @@
 # information.
 #
 #   check_packages.sh RELEASE_DIR WINDOWS_DIR WINEPREFIX
-set -euo pipefail
+set -Eeuo pipefail
+# A check that fails says where, since most of them (grep -q, test) print nothing.
+trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 
 release=$(cd "$1" && pwd) windows=$(cd "$2" && pwd)
 export WINEPREFIX=$(cd "$3" && pwd) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -2,7 +2,9 @@
 # A Windows build joins what a POSIX build split, and the other way round, byte for byte;
 # both builds cut the same pieces and write the same reminder file.
 # Usage: cross_platform.sh WINDOWS_BIN_DIR POSIX_BIN_DIR
-set -euo pipefail
+set -Eeuo pipefail
+# A check that fails says where, since most of them (grep -q, test) print nothing.
+trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 windows_bin=$1
 posix_bin=$2
 work=$(mktemp -d)

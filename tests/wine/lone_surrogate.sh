@@ -2,7 +2,9 @@
 # A command-line word that is no valid UTF-16 (a lone surrogate) is refused before
 # anything is opened: turned into U+FFFD it would name another file, here a decoy.
 # Usage: lone_surrogate.sh WINDOWS_BIN_DIR
-set -euo pipefail
+set -Eeuo pipefail
+# A check that fails says where, since most of them (grep -q, test) print nothing.
+trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 windows_bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

@@ -3,7 +3,9 @@
 # handle of theirs: the texts are skipped, the runs end with the codes they earn, and the
 # files hold their bytes and nothing else.
 # Usage: missing_handles.sh WINDOWS_BIN_DIR
-set -euo pipefail
+set -Eeuo pipefail
+# A check that fails says where, since most of them (grep -q, test) print nothing.
+trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 windows_bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

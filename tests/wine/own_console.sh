@@ -3,7 +3,9 @@
 # a key after their last text, and end with the code they earned. In a console shared
 # with cmd.exe, or with their streams redirected, they never wait.
 # Usage: own_console.sh WINDOWS_BIN_DIR
-set -euo pipefail
+set -Eeuo pipefail
+# A check that fails says where, since most of them (grep -q, test) print nothing.
+trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 windows_bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

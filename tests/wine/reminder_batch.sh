@@ -2,7 +2,9 @@
 # The reminder file as its real client uses it: the first line of RICORDA.TXT, saved as
 # a batch file and run by cmd.exe with build.exe on its way, rejoins the source.
 # Usage: reminder_batch.sh WINDOWS_BIN_DIR POSIX_BIN_DIR
-set -euo pipefail
+set -Eeuo pipefail
+# A check that fails says where, since most of them (grep -q, test) print nothing.
+trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 windows_bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
