@@ -13,8 +13,10 @@ struct Sha256 {
 
 Sha256* startSha256() {
     // The library cleans up after itself at exit unless told not to; a thread may still be
-    // hashing then, when a run ends on an error.
-    if (OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) != 1) {
+    // hashing then, when a run ends on an error. The system's OpenSSL configuration is not
+    // read: it can load other providers and modules, none of which a hash of the built-in
+    // provider needs, and reading it costs 0.6 MiB.
+    if (OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) != 1) {
         return nullptr;
     }
     auto* hash = new (std::nothrow) Sha256;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # RICORDA.SHA256 as other tools read it: `sha256sum -c`, run from where split ran, passes,
 # and agrees line by line with sha256sum of each piece and of the source; a piece that
-# went bad is found by it too, and by build, which names it.
+# went bad is found by it too, and by build, which names it. The system's OpenSSL
+# configuration changes none of it.
 # Usage: sums_check.sh SPLIT BUILD [FOLDER]; SPLIT and BUILD are commands, such as
 # "wine split.exe"; the pieces go to FOLDER ("$d" unless given; "" for the current
 # one, where Windows would need a backslash, which sha256sum reads as part of a name).
@@ -13,6 +14,11 @@ read -r -a build <<<"$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The hash is the library's own, whatever the system's OpenSSL configuration says: here
+# one that would leave no provider to hash with.
+printf 'openssl_conf = init\n[init]\nproviders = list\n[list]\nnone = none\n[none]\nactivate = 1\n' \
+  > broken.cnf
+export OPENSSL_CONF=$work/broken.cnf
 d=${3-stick/}
 mkdir -p "./$d"
 head -c 3000001 /dev/urandom > film.bin
