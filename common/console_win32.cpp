@@ -185,12 +185,13 @@ void holdOwnConsoleAtEnd() {
         openConsole(output, "CONOUT$") == INVALID_HANDLE_VALUE) {
         return;
     }
-    static const char request[] = "\r\nPremere un tasto per chiudere la finestra...";
-    DWORD written = 0;
-    WriteConsoleA(output, request, sizeof request - 1, &written, nullptr);
-    // Keys typed before the end are not taken for the answer.
+    // Keys typed before the end are not taken for the answer; they are thrown away before
+    // the request shows, so that every key pressed once it is there counts.
     if (haveInput()) {
         FlushConsoleInputBuffer(input);
     }
+    static const char request[] = "\r\nPremere un tasto per chiudere la finestra...";
+    DWORD written = 0;
+    WriteConsoleA(output, request, sizeof request - 1, &written, nullptr);
     consoleReadKey(false);
 }

@@ -23,38 +23,44 @@ without_request() {
   fi
 }
 
-# Runs MODE and a command line through the launcher; prints the exit code, and keeps what
-# the console showed in shown.txt.
-launched() {
+# Runs command line $2 through the launcher in mode $1, and keeps what the console showed
+# in shown.txt; fails, naming the code and what was shown, unless it ends with code $3
+# (the launcher's own codes: 101, no wait in the key mode; 102, a wait elsewhere, or no end
+# after the key).
+expect_code() {
   local code=0
   wine launch.exe "$1" "$2" </dev/null >shown.txt 2>/dev/null || code=$?
-  echo "$code"
+  if [ "$code" != "$3" ]; then
+    echo "$1: '$2' ended with code $code, not $3; the console showed:" >&2
+    cat -v shown.txt >&2
+    exit 1
+  fi
 }
 
 head -c 3000 /dev/urandom > src
 # A split: its texts, then the request; the key ends it with 0, and the files are whole.
-test "$(launched key "$windows_bin/split.exe src p1 p2")" = 0
+expect_code key "$windows_bin/split.exe src p1 p2" 0
 grep -q "RICORDA.TXT" shown.txt
 grep -q "$request" shown.txt
 cat p1 p2 | cmp - src
 # The code of a failure is kept through the wait: a missing piece (4), a syntax error (2).
-test "$(launched key "$windows_bin/build.exe p1 missing dest")" = 4
+expect_code key "$windows_bin/build.exe p1 missing dest" 4
 test ! -e dest
-test "$(launched key "$windows_bin/split.exe /q src")" = 2
+expect_code key "$windows_bin/split.exe /q src" 2
 # A join over a file that is there, without a question.
 printf 'x' > dest
-test "$(launched key "$windows_bin/build.exe /q p1 p2 dest")" = 0
+expect_code key "$windows_bin/build.exe /q p1 p2 dest" 0
 cmp dest src
 
 # The same console shared with cmd.exe: no request, no wait.
 rm -f p1 p2 RICORDA.TXT
-test "$(launched none "cmd.exe /c $windows_bin/split.exe src p1 p2")" = 0
+expect_code none "cmd.exe /c $windows_bin/split.exe src p1 p2" 0
 grep -q "RICORDA.TXT" shown.txt
 without_request shown.txt
 cat p1 p2 | cmp - src
 # Standard input and output on files: the texts in the file, no wait.
 rm -f p1 p2 RICORDA.TXT
-test "$(launched redirected "$windows_bin/split.exe src p1 p2")" = 0
+expect_code redirected "$windows_bin/split.exe src p1 p2" 0
 grep -q "RICORDA.TXT" redirected.txt
 without_request redirected.txt shown.txt
 cat p1 p2 | cmp - src
