@@ -13,11 +13,15 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 x86_64-w64-mingw32-g++-posix -O2 -static "$here/launch_with_handle.cpp" -o launch.exe
 
-# Runs a command line through the launcher; prints its exit code.
-launched() {
+# Runs command line $2 through the launcher with the handles set to $1; fails, naming
+# both and the code, unless it ends with code $3.
+expect_code() {
   local code=0
   wine launch.exe "$1" "$2" </dev/null >/dev/null 2>&1 || code=$?
-  echo "$code"
+  if [ "$code" != "$3" ]; then
+    echo "handles $1: '$2' ended with code $code, not $3" >&2
+    exit 1
+  fi
 }
 
 head -c 3000 /dev/urandom > src
@@ -25,14 +29,14 @@ printf 'xyz' > a
 for value in 0 24 1234; do
   rm -f p1 p2 RICORDA.TXT dest
   # A repeated option draws a warning; the run goes on to its end.
-  test "$(launched $value "$windows_bin/split.exe /q /q src p1 p2")" = 0
+  expect_code $value "$windows_bin/split.exe /q /q src p1 p2" 0
   head -c 1500 src | cmp - p1
   cat p1 p2 | cmp - src
   printf 'BUILD p1 p2 src\r\n' | cmp - RICORDA.TXT
   # A missing piece: the message is skipped, and the destination is not made.
-  test "$(launched $value "$windows_bin/build.exe a missing dest")" = 4
+  expect_code $value "$windows_bin/build.exe a missing dest" 4
   test ! -e dest
   # A join: its lines are skipped, the destination holds the pieces and nothing else.
-  test "$(launched $value "$windows_bin/build.exe a a dest")" = 0
+  expect_code $value "$windows_bin/build.exe a a dest" 0
   printf 'xyzxyz' | cmp - dest
 done
