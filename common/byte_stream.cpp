@@ -36,6 +36,16 @@ std::size_t blockLimit(const ByteStream* stream) {
            static_cast<std::size_t>((stream->position + stream->capacity) % page);
 }
 
+// The stream on a file just created, or why there is none.
+CreateOutcome createdStream(FileHandle file, bool exists, const OpenedFile& opened,
+                            ByteStream*& stream) {
+    if (file == invalidFile) {
+        return exists ? CreateOutcome::Exists : CreateOutcome::Failed;
+    }
+    stream = newStream(file, true, opened);
+    return stream != nullptr ? CreateOutcome::Created : CreateOutcome::Failed;
+}
+
 } // namespace
 
 ByteStream* openForReading(const char* path) {
@@ -50,15 +60,31 @@ ByteStream* openForWriting(const char* path) {
     return newStream(file, true, opened);
 }
 
+ByteStream* openExistingForWriting(const char* path) {
+    OpenedFile opened;
+    const FileHandle file = openExistingFileForWriting(path, opened);
+    return newStream(file, true, opened);
+}
+
+CreateOutcome createTemporaryForWriting(const char* path, ByteStream*& stream) {
+    OpenedFile opened;
+    bool exists = false;
+    const FileHandle file = createTemporaryFile(path, opened, exists);
+    return createdStream(file, exists, opened, stream);
+}
+
+bool closeKeptTemporary(ByteStream* stream, const char* model) {
+    const bool kept = flushStream(stream) && keepTemporaryFile(stream->file, model);
+    const bool closed = closeFile(stream->file);
+    delete stream;
+    return kept && closed;
+}
+
 CreateOutcome createForWriting(const char* path, ByteStream*& stream, bool identify) {
     OpenedFile opened;
     bool exists = false;
     const FileHandle file = createFileForWriting(path, opened, exists, identify);
-    if (file == invalidFile) {
-        return exists ? CreateOutcome::Exists : CreateOutcome::Failed;
-    }
-    stream = newStream(file, true, opened);
-    return stream != nullptr ? CreateOutcome::Created : CreateOutcome::Failed;
+    return createdStream(file, exists, opened, stream);
 }
 
 const OpenedFile& openedFileOf(const ByteStream* stream) {

@@ -26,6 +26,10 @@ ByteStream* openForReading(const char* path);
 // when a regular file cannot be told, which must then not be written.
 ByteStream* openForWriting(const char* path);
 
+// Opens an existing file for writing, keeping what it holds, as openForWriting does, but
+// never creates one: nullptr when nothing stands at the name.
+ByteStream* openExistingForWriting(const char* path);
+
 // Creates a new file for writing, failing when anything stands at `path`: a name that
 // is free needs no question and no look at what it denotes. Created sets `stream`.
 // Without `identify` the new file's identity may be left untold (POSIX: one call less):
@@ -33,6 +37,16 @@ ByteStream* openForWriting(const char* path);
 // it needs none.
 enum class CreateOutcome { Created, Exists, Failed };
 CreateOutcome createForWriting(const char* path, ByteStream*& stream, bool identify = true);
+
+// Creates a new file for writing, as createForWriting does, that is not meant to last: it
+// is removed should the run end before closeKeptTemporary has kept it (on Windows by the
+// system, whatever ends the process; on POSIX by the owner, who knows its name).
+CreateOutcome createTemporaryForWriting(const char* path, ByteStream*& stream);
+
+// Writes out a temporary file's buffer, makes its bytes last on disk, gives it the mode
+// of the file at `model` (none when nullptr), keeps it and closes it; frees the stream.
+// False when anything failed: the file is then not kept (Windows) or left to its owner.
+bool closeKeptTemporary(ByteStream* stream, const char* model);
 
 // What the stream's file is, as its open found it.
 const OpenedFile& openedFileOf(const ByteStream* stream);

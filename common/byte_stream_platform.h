@@ -33,10 +33,20 @@ FileHandle openFileForReading(const char* path, OpenedFile& opened);
 // Opens what stands at the name, keeping its bytes; creates a new file only where
 // nothing stands. A link that leads nowhere is not written through: the open fails.
 FileHandle openFileForWriting(const char* path, OpenedFile& opened);
+// As openFileForWriting, without the creation where nothing stands.
+FileHandle openExistingFileForWriting(const char* path, OpenedFile& opened);
 // Creates a new file; `exists` tells a failure because the name is taken. Without
 // `identify` the platform may leave the identity untold (OpenedFile::identityKnown).
 FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exists,
                                 bool identify = true);
+// Creates a new file, as createFileForWriting does, that goes again should the process
+// end before it is kept (Windows: at its close, whatever ends the process; POSIX leaves
+// that to the caller, who knows its name).
+FileHandle createTemporaryFile(const char* path, OpenedFile& opened, bool& exists);
+// Makes the bytes written to a temporary file last (on disk, not only in the system's
+// memory), gives it the mode of the file at `model` (none when nullptr) and keeps it
+// past its close; false when it cannot.
+bool keepTemporaryFile(FileHandle file, const char* model);
 bool truncateFile(FileHandle file);
 // Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);

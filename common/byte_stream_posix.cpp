@@ -101,6 +101,11 @@ FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exis
     return fd;
 }
 
+FileHandle openExistingFileForWriting(const char* path, OpenedFile& opened) {
+    const int fd = openWithoutWaiting(path, O_WRONLY, opened);
+    return fd < 0 ? invalidFile : fd;
+}
+
 // What stands at the name is opened, a link to a file being that file; only where
 // nothing stands is a new file created. A link that leads nowhere fails both ways.
 FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
@@ -113,6 +118,24 @@ FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
     }
     bool exists = false;
     return createFileForWriting(path, opened, exists);
+}
+
+// A temporary file is removed by its owner, at exit or at a signal, by its name.
+FileHandle createTemporaryFile(const char* path, OpenedFile& opened, bool& exists) {
+    return createFileForWriting(path, opened, exists, true);
+}
+
+bool keepTemporaryFile(FileHandle file, const char* model) {
+    const int fd = static_cast<int>(file);
+    int synced;
+    do {
+        synced = fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0) {
+        return false;
+    }
+    struct stat info {};
+    return model == nullptr || stat(model, &info) != 0 || fchmod(fd, info.st_mode & 07777) == 0;
 }
 
 bool truncateFile(FileHandle file) {

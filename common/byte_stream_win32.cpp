@@ -41,7 +41,7 @@ bool describe(HANDLE handle, OpenedFile& opened) {
 // `missing` tells a failure because nothing stands at the name (OPEN_EXISTING); `exists`
 // one because the name is taken (CREATE_NEW).
 FileHandle openForWritingAs(const char* path, DWORD disposition, OpenedFile& opened, bool& exists,
-                            bool& missing) {
+                            bool& missing, DWORD access = GENERIC_WRITE) {
     exists = false;
     missing = false;
     WidePath wide;
@@ -51,8 +51,8 @@ FileHandle openForWritingAs(const char* path, DWORD disposition, OpenedFile& ope
     // A new file is made at the name itself, never at the target of a link found there.
     const DWORD flags =
         FILE_ATTRIBUTE_NORMAL | (disposition == CREATE_NEW ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE handle = CreateFileW(wide.text, GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                                flags, nullptr);
+    HANDLE handle =
+        CreateFileW(wide.text, access, FILE_SHARE_READ, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         // A directory, or a file being deleted, refuses the creation as access denied:
         // its name is taken all the same.
@@ -104,6 +104,58 @@ FileHandle createFileForWriting(const char* path, OpenedFile& opened, bool& exis
     const FileHandle file = openForWritingAs(path, CREATE_NEW, opened, exists, missing);
     opened.created = file != invalidFile;
     return file;
+}
+
+FileHandle openExistingFileForWriting(const char* path, OpenedFile& opened) {
+    bool exists = false;
+    bool missing = false;
+    return openForWritingAs(path, OPEN_EXISTING, opened, exists, missing);
+}
+
+namespace {
+
+// Whether the file goes when its last handle is closed.
+bool setDeletedAtClose(HANDLE handle, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
+}
+
+} // namespace
+
+// Marked to go at its close from the start: whatever ends the process, the system
+// removes it, until keepTemporaryFile takes the mark off.
+FileHandle createTemporaryFile(const char* path, OpenedFile& opened, bool& exists) {
+    bool missing = false;
+    const FileHandle file =
+        openForWritingAs(path, CREATE_NEW, opened, exists, missing, GENERIC_WRITE | DELETE);
+    if (file != invalidFile && !setDeletedAtClose(handleOf(file), true)) {
+        CloseHandle(handleOf(file));
+        return invalidFile;
+    }
+    opened.created = file != invalidFile;
+    return file;
+}
+
+// The attributes that tell what a file is to its user, taken from the one it replaces.
+bool keepTemporaryFile(FileHandle file, const char* model) {
+    HANDLE handle = handleOf(file);
+    if (FlushFileBuffers(handle) == FALSE || !setDeletedAtClose(handle, false)) {
+        return false;
+    }
+    WidePath wide;
+    const DWORD attributes = model != nullptr && makeWidePath(model, wide)
+                                 ? GetFileAttributesW(wide.text)
+                                 : INVALID_FILE_ATTRIBUTES;
+    constexpr DWORD carried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & carried) == 0) {
+        return true;
+    }
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes & carried;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
 // What stands at the name is opened, a link to a file being that file; only where

@@ -14,4 +14,5 @@ enum class ExitCode : int {
     NoStartMarker = 13,
     NoEndMarker = 14,
     PieceAltered = 15, // "/verifica": a piece's SHA-256 differs from the one split wrote
+    HashFailed = 16,   // "/verifica": the SHA-256 could not be computed
 };

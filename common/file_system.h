@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 // Which file a path denotes: device and inode on POSIX, volume serial number and file
@@ -39,6 +40,19 @@ ReadLook lookForReading(const char* path, std::uint64_t& size);
 // Removes the file at `path`; false when it could not.
 bool removeFile(const char* path);
 
+// Whether `path` denotes a regular file (a link to one too): one that a new file can
+// take the place of, where a device or a FIFO is written into.
+bool isRegularFile(const char* path);
+
+// Where a name leads: the path of the file its symbolic link points to, or the name
+// itself (also for a link that leads nowhere); in memory of its own, nullptr only when
+// memory lacks.
+std::unique_ptr<char[]> pathLedTo(const char* path);
+
+// Puts the file at `from` in the place of `to` in one step: over what stands there, or
+// only while nothing does (`toMustBeFree`). False when it cannot.
+bool renameOnto(const char* from, const char* to, bool toMustBeFree);
+
 // The directory part of a name, as a part of it (empty when it has none), by the rules
 // of each platform. POSIX: up to and including the last '/', a backslash being an
 // ordinary character. Windows: up to and including the last backslash, else the first
@@ -48,3 +62,7 @@ std::string_view windowsDirectoryPart(std::string_view name);
 
 // The rule of the platform the program runs on.
 std::string_view directoryPart(std::string_view name);
+
+// Whether two last parts of names, in one folder, name one file: the same bytes on POSIX;
+// on Windows, whose file systems ignore case, ASCII letters in either case too.
+bool sameNameInFolder(std::string_view a, std::string_view b);

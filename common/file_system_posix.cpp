@@ -1,6 +1,12 @@
 #include "file_system.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +77,60 @@ bool removeFile(const char* path) {
     return unlink(path) == 0;
 }
 
+bool isRegularFile(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+std::unique_ptr<char[]> copyOf(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    if (copy != nullptr) {
+        std::memcpy(copy.get(), text, length + 1);
+    }
+    return copy;
+}
+
+} // namespace
+
+std::unique_ptr<char[]> pathLedTo(const char* path) {
+    struct stat info {};
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return copyOf(path);
+    }
+    char* resolved = realpath(path, nullptr);
+    if (resolved == nullptr) {
+        return copyOf(path);
+    }
+    std::unique_ptr<char[]> target = copyOf(resolved);
+    std::free(resolved); // NOLINT(cppcoreguidelines-no-malloc): realpath's own memory
+    return target;
+}
+
+// A file system that cannot rename without replacing (RENAME_NOREPLACE) is left to the
+// look that the caller made just before.
+bool renameOnto(const char* from, const char* to, bool toMustBeFree) {
+#if defined(SPLIT_BUILD_RENAMEAT2)
+    if (toMustBeFree) {
+        if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return false;
+        }
+    }
+#else
+    (void)toMustBeFree;
+#endif
+    return rename(from, to) == 0;
+}
+
 std::string_view directoryPart(std::string_view name) {
     return posixDirectoryPart(name);
+}
+
+bool sameNameInFolder(std::string_view a, std::string_view b) {
+    return a == b;
 }

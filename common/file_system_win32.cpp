@@ -2,6 +2,9 @@
 
 #include "wide_text.h"
 
+#include <cstring>
+#include <new>
+
 #include <windows.h>
 
 // Names are UTF-8; the wide API is called with their UTF-16 form, long paths included.
@@ -83,6 +86,91 @@ bool removeFile(const char* path) {
     return makeWidePath(path, wide) && DeleteFileW(wide.text) != FALSE;
 }
 
+namespace {
+
+// Opened for no access at all, only to be asked about; directories too.
+HANDLE openToAsk(const wchar_t* path) {
+    return CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::unique_ptr<char[]> copyOf(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    if (copy != nullptr) {
+        std::memcpy(copy.get(), text, length + 1);
+    }
+    return copy;
+}
+
+} // namespace
+
+// A device (NUL, CON) is no file on a disk.
+bool isRegularFile(const char* path) {
+    WidePath wide;
+    if (!makeWidePath(path, wide)) {
+        return false;
+    }
+    HANDLE file = openToAsk(wide.text);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(file, &information) != FALSE &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(file);
+    return regular;
+}
+
+// A link's target as the system gives it, in its full form (\\?\C:\..., \\?\UNC\...),
+// which the wide API opens as it is.
+std::unique_ptr<char[]> pathLedTo(const char* path) {
+    WidePath wide;
+    if (!makeWidePath(path, wide)) {
+        return copyOf(path);
+    }
+    const DWORD attributes = GetFileAttributesW(wide.text);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return copyOf(path);
+    }
+    HANDLE file = openToAsk(wide.text);
+    if (file == INVALID_HANDLE_VALUE) {
+        return copyOf(path);
+    }
+    const DWORD room = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED);
+    std::unique_ptr<wchar_t[]> target(room > 0 ? new (std::nothrow) wchar_t[room] : nullptr);
+    const DWORD length = target != nullptr ? GetFinalPathNameByHandleW(file, target.get(), room,
+                                                                       FILE_NAME_NORMALIZED)
+                                           : 0;
+    CloseHandle(file);
+    if (length == 0 || length >= room) {
+        return copyOf(path);
+    }
+    return wideToUtf8(target.get());
+}
+
+bool renameOnto(const char* from, const char* to, bool toMustBeFree) {
+    WidePath wideFrom;
+    WidePath wideTo;
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (toMustBeFree ? 0 : MOVEFILE_REPLACE_EXISTING);
+    return makeWidePath(from, wideFrom) && makeWidePath(to, wideTo) &&
+           MoveFileExW(wideFrom.text, wideTo.text, flags) != FALSE;
+}
+
 std::string_view directoryPart(std::string_view name) {
     return windowsDirectoryPart(name);
+}
+
+bool sameNameInFolder(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -89,22 +89,23 @@ void runLane(HashLine* line, std::size_t lane) {
 
 } // namespace
 
-HashLine* startHashLine(std::size_t lanes) {
+HashStart startHashLine(std::size_t lanes, HashLine*& started) {
+    started = nullptr;
     std::unique_ptr<HashLine> line(new (std::nothrow) HashLine);
     if (line == nullptr || lanes == 0 || lanes > mostLanes) {
-        return nullptr;
+        return HashStart::OutOfMemory;
     }
     line->lanes = lanes;
     for (Block& block : line->blocks) {
         block.bytes.reset(new (std::nothrow) unsigned char[blockSize]);
         if (block.bytes == nullptr) {
-            return nullptr;
+            return HashStart::OutOfMemory;
         }
     }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         line->hashes[lane].reset(startSha256());
         if (line->hashes[lane] == nullptr) {
-            return nullptr;
+            return HashStart::Failed;
         }
     }
     try {
@@ -113,9 +114,10 @@ HashLine* startHashLine(std::size_t lanes) {
         }
     } catch (...) {
         stopHashLine(line.release());
-        return nullptr;
+        return HashStart::Failed;
     }
-    return line.release();
+    started = line.release();
+    return HashStart::Started;
 }
 
 void feedHashLine(HashLine* line, std::span<const unsigned char> bytes) {

@@ -10,8 +10,10 @@
 
 struct HashLine;
 
-// A line of `lanes` hashes (1 or 2); nullptr when memory, a hash or a thread lacks.
-HashLine* startHashLine(std::size_t lanes);
+// Starts a line of `lanes` hashes (1 or 2) into `line`, which stays nullptr unless
+// Started: memory lacks, or the hash library or a thread cannot start (Failed).
+enum class HashStart { Started, OutOfMemory, Failed };
+HashStart startHashLine(std::size_t lanes, HashLine*& line);
 
 // Hands bytes to every lane.
 void feedHashLine(HashLine* line, std::span<const unsigned char> bytes);

@@ -29,6 +29,12 @@ void registerAtExit(void (*routine)());
 // signal handler: it may only make calls that are safe there. Windows: nothing is set.
 void setEndingSignalRoutine(void (*routine)());
 
+// Names a file that is removed when a signal ends the process (POSIX; as for the routine
+// above), before the signal takes its course: a temporary file that must not outlive
+// the run. The text must last while it is named; nullptr names none. Windows: nothing is
+// set (such a file is marked to go by the system, createTemporaryForWriting).
+void setRemovedAtSignal(const char* path);
+
 // Ends the process with an exit code; the registered routine runs.
 [[noreturn]] void endProcess(int exitCode);
 

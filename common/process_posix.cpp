@@ -48,6 +48,7 @@ int watchedSignals[signalRoom];
 std::size_t watchedCount = 0;
 struct sigaction previousActions[signalRoom];
 void (*volatile endingRoutine)() = nullptr;
+const char* volatile removedAtSignal = nullptr;
 bool watching = false;
 
 void listEndingSignals() {
@@ -74,6 +75,10 @@ void endBySignal(int number, siginfo_t* info, void* context) {
     if (routine != nullptr) {
         routine();
     }
+    const char* removed = removedAtSignal;
+    if (removed != nullptr) {
+        unlink(removed);
+    }
     // A handler that was there before (a sanitizer's, for a fault) takes the signal on.
     const struct sigaction* previous = previousActionOf(number);
     if (previous != nullptr && (previous->sa_flags & SA_SIGINFO) != 0 &&
@@ -90,38 +95,58 @@ void endBySignal(int number, siginfo_t* info, void* context) {
     raise(number);
 }
 
+void watchEndingSignals() {
+    if (watching) {
+        return;
+    }
+    listEndingSignals();
+    struct sigaction action {};
+    action.sa_sigaction = endBySignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < watchedCount; ++i) {
+        sigaddset(&action.sa_mask, watchedSignals[i]);
+    }
+    for (std::size_t i = 0; i < watchedCount; ++i) {
+        sigaction(watchedSignals[i], nullptr, &previousActions[i]);
+        // A signal that the caller ignores (nohup, trap '' HUP) stays ignored: it would
+        // otherwise end a process that was meant to live through it.
+        if ((previousActions[i].sa_flags & SA_SIGINFO) != 0 ||
+            previousActions[i].sa_handler != SIG_IGN) {
+            sigaction(watchedSignals[i], &action, nullptr);
+        }
+    }
+    watching = true;
+}
+
+// What was there before is put back once nothing is left to do at a signal.
+void unwatchWhenIdle() {
+    if (!watching || endingRoutine != nullptr || removedAtSignal != nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < watchedCount; ++i) {
+        sigaction(watchedSignals[i], &previousActions[i], nullptr);
+    }
+    watching = false;
+}
+
 } // namespace
 
 void setEndingSignalRoutine(void (*routine)()) {
+    endingRoutine = routine;
     if (routine != nullptr) {
-        endingRoutine = routine;
-        if (watching) {
-            return;
-        }
-        listEndingSignals();
-        struct sigaction action {};
-        action.sa_sigaction = endBySignal;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < watchedCount; ++i) {
-            sigaddset(&action.sa_mask, watchedSignals[i]);
-        }
-        for (std::size_t i = 0; i < watchedCount; ++i) {
-            sigaction(watchedSignals[i], nullptr, &previousActions[i]);
-            // A signal that the caller ignores (nohup, trap '' HUP) stays ignored: it
-            // would otherwise end a process that was meant to live through it.
-            if ((previousActions[i].sa_flags & SA_SIGINFO) != 0 ||
-                previousActions[i].sa_handler != SIG_IGN) {
-                sigaction(watchedSignals[i], &action, nullptr);
-            }
-        }
-        watching = true;
-    } else if (watching) {
-        for (std::size_t i = 0; i < watchedCount; ++i) {
-            sigaction(watchedSignals[i], &previousActions[i], nullptr);
-        }
-        watching = false;
-        endingRoutine = nullptr;
+        watchEndingSignals();
+    } else {
+        unwatchWhenIdle();
+    }
+}
+
+void setRemovedAtSignal(const char* path) {
+    removedAtSignal = path;
+    if (path != nullptr) {
+        watchEndingSignals();
+    } else {
+        unwatchWhenIdle();
     }
 }
 

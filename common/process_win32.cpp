@@ -30,6 +30,10 @@ void prepareProcess() {
 // Ctrl+C ends a Windows console program without a handler of ours; nothing to set.
 void setEndingSignalRoutine(void (* /*routine*/)()) {}
 
+// A temporary file is marked to go at its close; the system closes it however the process
+// ends.
+void setRemovedAtSignal(const char* /*path*/) {}
+
 // The ANSI arguments lose every character the ANSI code page lacks; the wide command
 // line has them all. Its words are split as the C runtime splits them (CommandLineToArgvW
 // differs only for double quotes inside a word, which no file name holds).

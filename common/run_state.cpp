@@ -12,6 +12,7 @@ void releaseAtExit() {
     RunState& state = processState;
     closeRunStream(state.inputStream);
     closeRunStream(state.outputStream);
+    removeReplacement(state.replacement, state.outputStream);
     delete[] state.readBuffer.data();
     state.readBuffer = {};
     delete[] state.writeBuffer.data();

@@ -4,6 +4,7 @@
 #include "byte_stream.h"
 #include "piece_list.h"
 #include "run_settings.h"
+#include "write_door.h"
 
 #include <span>
 
@@ -22,6 +23,9 @@ struct RunState {
     std::span<unsigned char> readBuffer;
     std::span<unsigned char> writeBuffer;
     PieceList pieces;
+    // build's destination under "/verifica": the new file the join goes into until it
+    // takes the destination's place, removed on every other end of the run.
+    Replacement replacement;
 };
 
 // The one instance: the program's entry hands it to the run, and the clean-up at exit
@@ -33,6 +37,6 @@ extern RunState processState;
 // written). A variable already cleared is true.
 bool closeRunStream(ByteStream*& stream);
 
-// Runs once at the end of the process: closes what is still open, frees the buffers and
-// the piece list of processState.
+// Runs once at the end of the process: closes what is still open, removes a replacement's
+// new file that was not kept, frees the buffers and the piece list of processState.
 void releaseAtExit();

@@ -120,6 +120,27 @@ bool allocate(std::int64_t pieces, PieceFiles& files) {
            files.unidentified != nullptr;
 }
 
+// The folder of a name, as the file it denotes; nothing when it cannot be told (a folder
+// that does not exist), false when memory lacks.
+bool identifyFolder(std::string_view name, FileIdentity& folder, bool& known) {
+    std::string_view part = directoryPart(name);
+    if (part.empty()) {
+        part = ".";
+    }
+    const std::unique_ptr<char[]> path(new (std::nothrow) char[part.size() + 1]);
+    if (path == nullptr) {
+        return false;
+    }
+    std::copy(part.begin(), part.end(), path.get());
+    path[part.size()] = '\0';
+    known = queryFileIdentity(path.get(), folder);
+    return true;
+}
+
+std::string_view lastPart(std::string_view name) {
+    return name.substr(directoryPart(name).size());
+}
+
 void clear(PositionTable table) {
     std::fill(table.slots, table.slots + table.size, 0);
 }
@@ -180,6 +201,43 @@ PieceCheck checkPieceNames(const char* source, const char* listPath, const Piece
         }
     }
     clear(table);
+    return PieceCheck::Distinct;
+}
+
+PieceCheck checkBesideFile(const char* path, const char* source, const PieceFiles& files,
+                           std::int64_t pieces) {
+    FileIdentity file;
+    if (queryFileIdentity(path, file)) {
+        FileIdentity sourceFile;
+        if ((queryFileIdentity(source, sourceFile) && sameFile(sourceFile, file)) ||
+            isClosedFile(files.list, file)) {
+            return PieceCheck::Coincide;
+        }
+        for (std::int64_t n = 1; n <= pieces; ++n) {
+            if (files.existed[n - 1] && sameFile(files.identity[n - 1], file)) {
+                return PieceCheck::Coincide;
+            }
+        }
+    }
+    FileIdentity folder;
+    bool folderKnown = false;
+    if (!identifyFolder(path, folder, folderKnown)) {
+        return PieceCheck::OutOfMemory;
+    }
+    for (std::int64_t n = 1; folderKnown && n <= pieces; ++n) {
+        const char* piece = pieceNameAt(*files.names, n);
+        if (!sameNameInFolder(lastPart(piece), lastPart(path))) {
+            continue;
+        }
+        FileIdentity pieceFolder;
+        bool pieceFolderKnown = false;
+        if (!identifyFolder(piece, pieceFolder, pieceFolderKnown)) {
+            return PieceCheck::OutOfMemory;
+        }
+        if (pieceFolderKnown && sameFile(pieceFolder, folder)) {
+            return PieceCheck::Coincide;
+        }
+    }
     return PieceCheck::Distinct;
 }
 

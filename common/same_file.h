@@ -53,7 +53,9 @@ struct PieceFiles {
     ClosedRunFile list;
 };
 
-enum class PieceCheck { Distinct, IsTheSource, IsTheList, Coincide, OutOfMemory };
+// IsTheSums: a file that the run writes beside the first piece (the sums file) is one of
+// the others; only the programs name it so.
+enum class PieceCheck { Distinct, IsTheSource, IsTheList, Coincide, OutOfMemory, IsTheSums };
 
 // Compares the names of pieces 1 to `pieces` of `list` with the source and the list file
 // (`listPath`, nullptr when none), then with each other, as texts and as the files that
@@ -61,6 +63,14 @@ enum class PieceCheck { Distinct, IsTheSource, IsTheList, Coincide, OutOfMemory 
 // so that none is needed later. Cost: constant per piece.
 PieceCheck checkPieceNames(const char* source, const char* listPath, const PieceList& list,
                            std::int64_t pieces, PieceFiles& files);
+
+// Whether the file at `path`, a file to be written beside the first piece that may not
+// exist yet, is the source, the list file or one of the first `pieces` pieces, before
+// anything is written: by the file it denotes, where it does, and by its place (the same
+// folder, the same last part) for every piece, which may not exist yet. Coincide when it
+// is one of them.
+PieceCheck checkBesideFile(const char* path, const char* source, const PieceFiles& files,
+                           std::int64_t pieces);
 
 // The source as it was opened, for the checks of the pieces and of the reminder.
 void recordSource(PieceFiles& files, const ByteStream* source);

@@ -1,15 +1,13 @@
 #include "sums_file.h"
 
 #include "file_system.h"
+#include "text_lines.h"
 
 #include <cstring>
 #include <new>
 
 std::unique_ptr<char[]> pathBesideFirstPiece(std::string_view firstPiece, std::string_view name) {
     const std::string_view folder = directoryPart(firstPiece);
-    if (folder.empty()) {
-        return nullptr;
-    }
     std::unique_ptr<char[]> path(new (std::nothrow) char[folder.size() + name.size() + 1]);
     if (path != nullptr) {
         std::memcpy(path.get(), folder.data(), folder.size());
@@ -67,100 +65,106 @@ bool writeSumsLine(ByteStream* file, const Sha256Digest& digest, std::string_vie
 
 namespace {
 
-// One line of a sums file, read byte by byte: its digest, and whether its name is the
-// one expected (none expected: any name will do).
-enum class LineRead { Line, BadLine, End };
-
-struct LineReader {
-    ByteStream* file;
-    int pending = -1; // a byte read ahead
-
-    int next() {
-        if (pending >= 0) {
-            const int byte = pending;
-            pending = -1;
-            return byte;
-        }
-        return readByte(file);
-    }
+// A line of a sums file taken apart: the digest, and the name as it stands in the line,
+// escaped when the line began with a backslash.
+struct SumsLine {
+    Sha256Digest digest{};
+    std::string_view name;
+    bool escaped = false;
 };
 
-// The next byte of the name, unescaped; -2 at the end of the line (LF, CR LF, or the end
-// of the file), -3 for an escape that sha256sum does not write.
-int nameByte(LineReader& reader, bool escaped) {
-    int byte = reader.next();
-    if (byte < 0 || byte == '\n') {
-        return -2;
+bool parseSumsLine(std::string_view text, SumsLine& line) {
+    line.escaped = !text.empty() && text.front() == '\\';
+    if (line.escaped) {
+        text.remove_prefix(1);
     }
-    if (byte == '\r') {
-        const int after = reader.next();
-        if (after < 0 || after == '\n') {
-            return -2;
+    constexpr std::size_t digits = 2 * sha256Size;
+    if (text.size() < digits + 2) {
+        return false;
+    }
+    for (std::size_t i = 0; i < digits; ++i) {
+        const int value = hexValue(static_cast<unsigned char>(text[i]));
+        if (value < 0) {
+            return false;
         }
-        reader.pending = after;
-        return byte;
+        unsigned char& byte = line.digest[i / 2];
+        byte = static_cast<unsigned char>(i % 2 == 0 ? value << 4 : byte | value);
     }
-    if (!escaped || byte != '\\') {
-        return byte;
+    if (text[digits] != ' ' || (text[digits + 1] != ' ' && text[digits + 1] != '*')) {
+        return false;
     }
-    switch (reader.next()) {
-    case '\\':
-        return '\\';
-    case 'n':
-        return '\n';
-    case 'r':
-        return '\r';
-    default:
-        return -3;
-    }
+    line.name = text.substr(digits + 2);
+    return !line.name.empty();
 }
 
-LineRead readLine(LineReader& reader, Sha256Digest& digest, const char* expected,
-                  bool& nameMatches) {
-    int byte = reader.next();
-    if (byte < 0) {
-        return LineRead::End;
+enum class Unescaped { Ok, BadEscape, OutOfMemory };
+
+// The name of a line as the file it names: sha256sum's escapes \\, \n and \r read back.
+Unescaped unescapeName(const SumsLine& line, GrowingBuffer& name, std::size_t& length) {
+    if (!name.reserve(line.name.size() + 1)) {
+        return Unescaped::OutOfMemory;
     }
-    const bool escaped = byte == '\\';
-    if (escaped) {
-        byte = reader.next();
-    }
-    for (std::size_t i = 0; i < 2 * digest.size(); ++i) {
-        const int value = hexValue(byte);
-        if (value < 0) {
-            return LineRead::BadLine;
+    length = 0;
+    for (std::size_t i = 0; i < line.name.size(); ++i) {
+        char c = line.name[i];
+        if (line.escaped && c == '\\') {
+            const char letter = ++i < line.name.size() ? line.name[i] : '\0';
+            if (letter != '\\' && letter != 'n' && letter != 'r') {
+                return Unescaped::BadEscape;
+            }
+            c = letter == '\\' ? '\\' : letter == 'n' ? '\n' : '\r';
         }
-        digest[i / 2] = static_cast<unsigned char>(i % 2 == 0 ? value << 4 : digest[i / 2] | value);
-        byte = reader.next();
+        name.bytes[length++] = c;
     }
-    const int mode = reader.next();
-    if (byte != ' ' || (mode != ' ' && mode != '*')) {
-        return LineRead::BadLine;
-    }
-    nameMatches = true;
-    std::size_t length = 0;
+    return Unescaped::Ok;
+}
+
+// The lines of the file, in order: each one taken apart and its name read back. Once an
+// empty line has come, only empty lines may follow.
+struct SumsReader {
+    TextReader text;
+    GrowingBuffer line;
+    GrowingBuffer name;
+    bool emptySeen = false;
+};
+
+enum class NextLine { Line, End, BadLine, OutOfMemory };
+
+NextLine nextSumsLine(SumsReader& reader, Sha256Digest& digest, std::string_view& name) {
     for (;;) {
-        const int c = nameByte(reader, escaped);
-        if (c == -3) {
-            return LineRead::BadLine;
+        std::size_t length = 0;
+        const LineRead read = readTextLine(reader.text, reader.line, length);
+        if (read == LineRead::OutOfMemory) {
+            return NextLine::OutOfMemory;
         }
-        if (c == -2) {
+        if (read == LineRead::End) {
+            return NextLine::End;
+        }
+        std::string_view text(reader.line.bytes.get(), length);
+        if (text.back() == '\n') {
+            text.remove_suffix(1);
+        }
+        if (text.empty()) {
+            reader.emptySeen = true;
+            continue;
+        }
+        SumsLine parsed;
+        if (reader.emptySeen || !parseSumsLine(text, parsed)) {
+            return NextLine::BadLine;
+        }
+        std::size_t nameLength = 0;
+        switch (unescapeName(parsed, reader.name, nameLength)) {
+        case Unescaped::BadEscape:
+            return NextLine::BadLine;
+        case Unescaped::OutOfMemory:
+            return NextLine::OutOfMemory;
+        case Unescaped::Ok:
             break;
         }
-        if (expected != nullptr &&
-            (expected[length] == '\0' || static_cast<unsigned char>(expected[length]) != c)) {
-            nameMatches = false;
-            expected = nullptr;
-        }
-        ++length;
+        digest = parsed.digest;
+        name = std::string_view(reader.name.bytes.get(), nameLength);
+        return NextLine::Line;
     }
-    if (length == 0) {
-        return LineRead::BadLine;
-    }
-    if (expected != nullptr && expected[length] != '\0') {
-        nameMatches = false;
-    }
-    return LineRead::Line;
 }
 
 } // namespace
@@ -172,24 +176,24 @@ SumsRead readSumsFile(const char* path, const PieceList& pieces, std::int64_t co
         return SumsRead::Missing;
     }
     setStreamBuffer(file, buffer.data(), buffer.size());
-    LineReader reader{file};
+    SumsReader reader{{file, LoneCr::EndsALine}, {}, {}};
+    skipByteOrderMark(reader.text);
     SumsRead result = SumsRead::Ok;
     std::int64_t lines = 0;
     for (;;) {
         Sha256Digest digest{};
-        bool nameMatches = false;
-        const char* expected = lines < count ? pieceNameAt(pieces, lines + 1) : nullptr;
-        const LineRead line = readLine(reader, digest, expected, nameMatches);
-        if (line == LineRead::End) {
+        std::string_view name;
+        const NextLine line = nextSumsLine(reader, digest, name);
+        if (line == NextLine::End) {
             break;
         }
-        if (line == LineRead::BadLine) {
-            result = SumsRead::BadLine;
+        if (line != NextLine::Line) {
+            result = line == NextLine::BadLine ? SumsRead::BadLine : SumsRead::OutOfMemory;
             break;
         }
         if (lines < count) {
             digests[static_cast<std::size_t>(lines)] = digest;
-            if (!nameMatches) {
+            if (name != pieceNameAt(pieces, lines + 1)) {
                 result = SumsRead::OtherPieces;
             }
         }

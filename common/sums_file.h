@@ -14,8 +14,9 @@
 
 constexpr char sumsFileName[] = "RICORDA.SHA256";
 
-// The path of the file `name` in the folder of `firstPiece`, in memory of its own;
-// nullptr when that folder is the current one, and when memory for the path lacks.
+// The path of the file `name` in the folder of `firstPiece` (`name` alone when that
+// folder is the current one), in memory of its own; nullptr only when memory lacks, so
+// that a lack of memory never reads or writes a file of another folder.
 std::unique_ptr<char[]> pathBesideFirstPiece(std::string_view firstPiece, std::string_view name);
 
 // Writes one line. A name holding a backslash, a line feed or a carriage return is
@@ -29,11 +30,15 @@ enum class SumsRead {
     Missing,     // no such file, or it cannot be read
     BadLine,     // a line that is no digest and name
     OtherPieces, // other names, another order, or another count of lines
+    OutOfMemory, // no room for a line
 };
 
 // Reads the sums file at `path` through `buffer`: it must name the first `count` pieces
 // of `pieces`, in order, then have one line more (the source's). Their digests go to
-// `digests`, `count` of them. A line may end in LF or CR LF, the last one in nothing;
-// the digest may be in capitals and the name marked binary ('*'), as other tools write.
+// `digests`, `count` of them. What other tools and editors leave is read too: lines
+// ending in LF, CR LF or CR, the last one in nothing; a UTF-8 byte-order mark at the
+// start; empty lines and a Ctrl-Z at the end; a digest in capitals and a name marked
+// binary ('*').
+
 SumsRead readSumsFile(const char* path, const PieceList& pieces, std::int64_t count,
                       std::span<Sha256Digest> digests, std::span<unsigned char> buffer);

@@ -1,18 +1,29 @@
 #include "write_door.h"
 
 #include "overwrite_question.h"
+#include "process.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string_view>
 
 namespace {
 
-// The name is taken: what stands there is looked at first, so that one of the run's
-// files is refused without a question. A name that is free again by now needs none.
-DoorOutcome askAboutTakenName(const WriteRequest& request) {
-    FileIdentity now;
-    const NameLook look = lookAtName(request.path, now);
-    if (look == NameLook::Free) {
+// What the look before the question found at the name.
+struct Seen {
+    NameLook look = NameLook::Free;
+    FileIdentity file;
+};
+
+// What stands at a taken name is looked at first, so that one of the run's files is
+// refused without a question; a name that is free again by now needs none. The answer
+// All is kept where the request says so.
+DoorOutcome askAbout(const WriteRequest& request, const Seen& seen) {
+    if (seen.look == NameLook::Free) {
         return DoorOutcome::Ready;
     }
-    if (look == NameLook::File && request.isRunFile(request.context, now, nullptr)) {
+    if (seen.look == NameLook::File && request.isRunFile(request.context, seen.file, nullptr)) {
         return DoorOutcome::RunFile;
     }
     request.notice(request.path);
@@ -24,6 +35,21 @@ DoorOutcome askAboutTakenName(const WriteRequest& request) {
         *request.overwrite = OverwriteMode::OverwriteAll;
     }
     return DoorOutcome::Ready;
+}
+
+// Whether the file opened after the question is the one the question was about: the
+// same file, or, where a name that led to no file was asked about, still none that can
+// be told (a device).
+bool isTheFileAsked(const Seen& seen, const OpenedFile& opened) {
+    switch (seen.look) {
+    case NameLook::Free:
+        return true;
+    case NameLook::TakenByNoFile:
+        return !opened.identityKnown;
+    case NameLook::File:
+        return !opened.identityKnown || sameFile(opened.identity, seen.file);
+    }
+    return false;
 }
 
 // A file created here and refused is removed, unless its name has come to denote another
@@ -39,17 +65,108 @@ void withdraw(const char* path, ByteStream*& stream) {
     }
 }
 
-DoorOutcome admit(const WriteRequest& request, ByteStream*& stream) {
+// The open file is compared with the run's files, then with the file asked about, and
+// only then emptied.
+DoorOutcome admit(const WriteRequest& request, const Seen& seen, ByteStream*& stream) {
     const OpenedFile& opened = openedFileOf(stream);
     if (opened.identityKnown && request.isRunFile(request.context, opened.identity, &opened)) {
         withdraw(request.path, stream);
         return DoorOutcome::RunFile;
     }
-    if (!emptyStream(stream)) {
+    if (!isTheFileAsked(seen, opened) || !emptyStream(stream)) {
         closeStream(stream);
         stream = nullptr;
         return DoorOutcome::CannotOpen;
     }
+    return DoorOutcome::Ready;
+}
+
+// The new file of a replacement: a short name of its own in the target's folder,
+// "build-XXXXXX.tmp", that does not grow with the target's; another one is tried while
+// the name is taken.
+constexpr std::string_view temporaryStem = "build-";
+constexpr std::string_view temporaryEnd = ".tmp";
+constexpr std::size_t temporaryMarks = 6;
+
+std::uint64_t mixBits(std::uint64_t value) {
+    value ^= value >> 33;
+    value *= 0xFF51AFD7ED558CCDU;
+    value ^= value >> 33;
+    value *= 0xC4CEB9FE1A85EC53U;
+    value ^= value >> 33;
+    return value;
+}
+
+void writeTemporaryMarks(char* marks, std::uint64_t seed) {
+    constexpr char symbols[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uint64_t bits = mixBits(seed);
+    for (std::size_t i = 0; i < temporaryMarks; ++i) {
+        marks[i] = symbols[bits % 36];
+        bits /= 36;
+    }
+}
+
+DoorOutcome createTemporaryBeside(Replacement& replacement, ByteStream*& stream) {
+    const std::string_view folder = directoryPart(replacement.target.get());
+    const std::size_t length =
+        folder.size() + temporaryStem.size() + temporaryMarks + temporaryEnd.size();
+    std::unique_ptr<char[]> path(new (std::nothrow) char[length + 1]);
+    if (path == nullptr) {
+        return DoorOutcome::OutOfMemory;
+    }
+    char* at = std::copy(folder.begin(), folder.end(), path.get());
+    at = std::copy(temporaryStem.begin(), temporaryStem.end(), at);
+    char* marks = at;
+    at = std::copy(temporaryEnd.begin(), temporaryEnd.end(), at + temporaryMarks);
+    *at = '\0';
+    // Where the name is taken (another run, a file left by a power cut), another one.
+    const auto seed = static_cast<std::uint64_t>(monotonicMilliseconds()) ^
+                      (static_cast<std::uint64_t>(clockSeconds()) << 20) ^
+                      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&length));
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        writeTemporaryMarks(marks, seed + static_cast<std::uint64_t>(attempt));
+        switch (createTemporaryForWriting(path.get(), stream)) {
+        case CreateOutcome::Created:
+            replacement.temporaryFile = openedFileOf(stream).identity;
+            replacement.temporary = std::move(path);
+            setRemovedAtSignal(replacement.temporary.get());
+            return DoorOutcome::Ready;
+        case CreateOutcome::Failed:
+            return DoorOutcome::CannotOpen;
+        case CreateOutcome::Exists:
+            break;
+        }
+    }
+    return DoorOutcome::CannotOpen;
+}
+
+// A regular file to be replaced: asked about, then opened as it is and closed again, to
+// be sure that it is the file asked about, that the run may write it, and that it is
+// none of the run's files; nothing of it changes.
+DoorOutcome checkReplacedFile(const WriteRequest& request, const Seen& seen,
+                              Replacement& replacement) {
+    if (*request.overwrite != OverwriteMode::OverwriteAll) {
+        const DoorOutcome asked = askAbout(request, seen);
+        if (asked != DoorOutcome::Ready) {
+            return asked;
+        }
+    } else if (request.isRunFile(request.context, seen.file, nullptr)) {
+        return DoorOutcome::RunFile;
+    }
+    ByteStream* existing = openExistingForWriting(replacement.target.get());
+    if (existing == nullptr) {
+        return DoorOutcome::CannotOpen;
+    }
+    const OpenedFile opened = openedFileOf(existing);
+    closeStream(existing);
+    if (opened.identityKnown && request.isRunFile(request.context, opened.identity, &opened)) {
+        return DoorOutcome::RunFile;
+    }
+    if (!isTheFileAsked(seen, opened)) {
+        return DoorOutcome::CannotOpen;
+    }
+    replacement.asked = opened.identityKnown ? opened.identity : seen.file;
     return DoorOutcome::Ready;
 }
 
@@ -60,15 +177,17 @@ DoorOutcome openToWrite(const WriteRequest& request, ByteStream*& stream) {
     if (!request.takenAtStart) {
         switch (createForWriting(request.path, stream, request.identifyCreated)) {
         case CreateOutcome::Created:
-            return admit(request, stream);
+            return admit(request, Seen{}, stream);
         case CreateOutcome::Failed:
             return DoorOutcome::CannotOpen;
         case CreateOutcome::Exists:
             break;
         }
     }
+    Seen seen;
     if (*request.overwrite != OverwriteMode::OverwriteAll) {
-        const DoorOutcome asked = askAboutTakenName(request);
+        seen.look = lookAtName(request.path, seen.file);
+        const DoorOutcome asked = askAbout(request, seen);
         if (asked != DoorOutcome::Ready) {
             return asked;
         }
@@ -77,5 +196,72 @@ DoorOutcome openToWrite(const WriteRequest& request, ByteStream*& stream) {
     if (stream == nullptr) {
         return DoorOutcome::CannotOpen;
     }
-    return admit(request, stream);
+    return admit(request, seen, stream);
+}
+
+DoorOutcome openToReplace(const WriteRequest& request, Replacement& replacement,
+                          ByteStream*& stream) {
+    stream = nullptr;
+    replacement.target = pathLedTo(request.path);
+    if (replacement.target == nullptr) {
+        return DoorOutcome::OutOfMemory;
+    }
+    Seen seen;
+    seen.look = lookAtName(replacement.target.get(), seen.file);
+    // A device, a FIFO or a link that leads nowhere is written as it is, or refused, as
+    // by openToWrite.
+    if (seen.look == NameLook::TakenByNoFile ||
+        (seen.look == NameLook::File && !isRegularFile(replacement.target.get()))) {
+        replacement.target.reset();
+        return openToWrite(request, stream);
+    }
+    replacement.targetWasFree = seen.look == NameLook::Free;
+    if (!replacement.targetWasFree) {
+        const DoorOutcome checked = checkReplacedFile(request, seen, replacement);
+        if (checked != DoorOutcome::Ready) {
+            return checked;
+        }
+    }
+    return createTemporaryBeside(replacement, stream);
+}
+
+PlaceOutcome putInPlace(Replacement& replacement, ByteStream*& stream,
+                        std::unique_ptr<char[]>& kept) {
+    ByteStream* file = stream;
+    stream = nullptr;
+    const char* target = replacement.target.get();
+    if (!closeKeptTemporary(file, replacement.targetWasFree ? nullptr : target)) {
+        return PlaceOutcome::WriteFailed;
+    }
+    FileIdentity now;
+    const NameLook look = lookAtName(target, now);
+    const bool unchanged = replacement.targetWasFree
+                               ? look == NameLook::Free
+                               : look == NameLook::File && sameFile(now, replacement.asked);
+    const bool placed =
+        unchanged && renameOnto(replacement.temporary.get(), target, replacement.targetWasFree);
+    setRemovedAtSignal(nullptr);
+    if (placed) {
+        replacement.temporary.reset();
+        return PlaceOutcome::Done;
+    }
+    kept = std::move(replacement.temporary);
+    return PlaceOutcome::Kept;
+}
+
+void removeReplacement(Replacement& replacement, ByteStream*& stream) {
+    if (replacement.temporary == nullptr) {
+        return;
+    }
+    if (stream != nullptr) {
+        closeStream(stream);
+        stream = nullptr;
+    }
+    setRemovedAtSignal(nullptr);
+    FileIdentity now;
+    if (lookAtName(replacement.temporary.get(), now) == NameLook::File &&
+        sameFile(now, replacement.temporaryFile)) {
+        removeFile(replacement.temporary.get());
+    }
+    replacement.temporary.reset();
 }

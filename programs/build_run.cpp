@@ -13,16 +13,21 @@
 #include "text_streams.h"
 #include "write_door.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
 namespace {
 
-// The destination at the door, and whether the door found it to be the list file.
+// The destination at the door, and whether the door found it to be the list file or the
+// sums file.
 struct DestinationAtTheDoor {
     const Join* join;
     const PieceList* pieces;
+    const ClosedRunFile* sums;
     bool isList = false;
+    bool isSums = false;
 };
 
 void checkCommandLineOrExit(const RunSettings& settings, const Join& join) {
@@ -47,6 +52,18 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
 
 [[noreturn]] void refuseDestinationAsList() {
     fatalExit("errore: destfile coincide con il file lista... (E20)", ExitCode::BadCommandLine);
+}
+
+[[noreturn]] void refuseDestinationAsSums() {
+    fatalExit("errore: destfile coincide con RICORDA.SHA256... (E26)", ExitCode::BadCommandLine);
+}
+
+[[noreturn]] void failForMemory() {
+    fatalExit("errore: troppi files... (E11)", ExitCode::OutOfMemory);
+}
+
+[[noreturn]] void failHash() {
+    fatalExit("errore: impossibile calcolare lo SHA-256... (E28)", ExitCode::HashFailed);
 }
 
 // Opening a destination that is also a piece would empty that piece before it is read;
@@ -98,10 +115,13 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
     return total;
 }
 
-// "/verifica": the digests that RICORDA.SHA256 gives the pieces, the hash of the piece
-// being joined, and the count of pieces that differ.
+// "/verifica": the digests that RICORDA.SHA256 gives the pieces, the sums file itself,
+// which the destination must not be, the hash of the piece being joined, and the count
+// of pieces that differ.
 struct Verification {
     std::unique_ptr<Sha256Digest[]> expected;
+    ClosedRunFile sums;
+    std::unique_ptr<char[]> sumsPath;
     HashLine* line = nullptr; // one lane, the piece being joined
     std::int64_t altered = 0;
 };
@@ -111,12 +131,11 @@ struct Verification {
 void readSumsOrExit(RunState& state, const Join& join, Verification& verification) {
     const auto count = static_cast<std::size_t>(join.pieces);
     verification.expected.reset(new (std::nothrow) Sha256Digest[count]);
-    if (verification.expected == nullptr) {
-        fatalExit("errore: troppi files... (E11)", ExitCode::OutOfMemory);
+    verification.sumsPath = pathBesideFirstPiece(pieceNameAt(state.pieces, 1), sumsFileName);
+    if (verification.expected == nullptr || verification.sumsPath == nullptr) {
+        failForMemory();
     }
-    const char* first = pieceNameAt(state.pieces, 1);
-    const std::unique_ptr<char[]> beside = pathBesideFirstPiece(first, sumsFileName);
-    const char* path = beside != nullptr ? beside.get() : sumsFileName;
+    const char* path = verification.sumsPath.get();
     switch (readSumsFile(path, state.pieces, join.pieces, {verification.expected.get(), count},
                          state.readBuffer)) {
     case SumsRead::Missing:
@@ -128,12 +147,25 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
     case SumsRead::OtherPieces:
         fatalExit("errore: RICORDA.SHA256 non elenca questi pezzi in quest'ordine... (E24)",
                   ExitCode::BadCommandLine);
+    case SumsRead::OutOfMemory:
+        failForMemory();
     case SumsRead::Ok:
         break;
     }
-    verification.line = startHashLine(1);
-    if (verification.line == nullptr) {
-        fatalExit("errore: troppi files... (E11)", ExitCode::OutOfMemory);
+    // Joined into, the sums file would be lost to the check of the pieces.
+    recordClosedFile(verification.sums, path);
+    FileIdentity destination;
+    if (queryFileIdentity(join.destination, destination) &&
+        isClosedFile(verification.sums, destination)) {
+        refuseDestinationAsSums();
+    }
+    switch (startHashLine(1, verification.line)) {
+    case HashStart::OutOfMemory:
+        failForMemory();
+    case HashStart::Failed:
+        failHash();
+    case HashStart::Started:
+        break;
     }
 }
 
@@ -144,33 +176,45 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
 bool isRunFileForDestination(void* context, const FileIdentity& file, const OpenedFile* opened) {
     auto& judged = *static_cast<DestinationAtTheDoor*>(context);
     judged.isList = isClosedFile(judged.join->list, file);
-    return judged.isList || (opened != nullptr && opened->holdsBytes &&
-                             isPiece(file, *judged.pieces, judged.join->pieces));
+    judged.isSums = isClosedFile(*judged.sums, file);
+    return judged.isList || judged.isSums ||
+           (opened != nullptr && opened->holdsBytes &&
+            isPiece(file, *judged.pieces, judged.join->pieces));
 }
 
 void noticeExistingDestination(const char* path) {
     errPrintf("%s: gi" CP850_A_GRAVE " esistente!\n", path);
 }
 
-// build asks at most once, and does not keep the answer.
-void openDestinationOrExit(RunState& state, Join& join) {
-    DestinationAtTheDoor judged{&join, &state.pieces};
+// build asks at most once, and does not keep the answer. Under "/verifica" the join goes
+// into a new file beside the destination, which takes its place only when every piece
+// proved intact (finishDestinationOrExit).
+void openDestinationOrExit(RunState& state, Join& join, const Verification& verification) {
+    DestinationAtTheDoor judged{&join, &state.pieces, &verification.sums};
     WriteRequest request;
     request.path = join.destination;
     request.overwrite = &state.settings.overwriteMode;
     request.notice = noticeExistingDestination;
     request.isRunFile = isRunFileForDestination;
     request.context = &judged;
-    switch (openToWrite(request, state.outputStream)) {
+    const DoorOutcome outcome =
+        state.settings.verify ? openToReplace(request, state.replacement, state.outputStream)
+                              : openToWrite(request, state.outputStream);
+    switch (outcome) {
     case DoorOutcome::RunFile:
         if (judged.isList) {
             refuseDestinationAsList();
+        }
+        if (judged.isSums) {
+            refuseDestinationAsSums();
         }
         refuseDestinationAsPiece();
     case DoorOutcome::Declined:
         fatalExit("*** interruzione.", ExitCode::Interrupted);
     case DoorOutcome::CannotOpen:
         fatalExit("errore: destfile non accessibile... (E4)", ExitCode::CannotCreate);
+    case DoorOutcome::OutOfMemory:
+        failForMemory();
     case DoorOutcome::Ready:
         break;
     }
@@ -203,15 +247,20 @@ std::uint64_t openPieceOrExit(RunState& state, const char* name) {
 }
 
 // Whether the piece just joined has the digest that RICORDA.SHA256 gives it; always
-// true without "/verifica".
+// true without "/verifica". A hash that could not be computed ends the run, its
+// threads stopped first.
 bool pieceIntact(Verification& verification, std::int64_t i) {
     if (verification.line == nullptr) {
         return true;
     }
     Sha256Digest digest{};
     finishLane(verification.line, 0, &digest);
-    return awaitHashLine(verification.line) &&
-           digest == verification.expected[static_cast<std::size_t>(i - 1)];
+    if (!awaitHashLine(verification.line)) {
+        stopHashLine(verification.line);
+        verification.line = nullptr;
+        failHash();
+    }
+    return digest == verification.expected[static_cast<std::size_t>(i - 1)];
 }
 
 void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare& share,
@@ -229,17 +278,68 @@ void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare
     share.doneBefore += size;
     ++share.piece;
     closeRunStream(state.inputStream);
-    // A piece that differs is named, and the join goes on: every bad piece is named in
-    // one run.
+    // A piece that differs is named, also when quiet, and the join goes on: every bad
+    // piece is named in one run.
     if (!pieceIntact(verification, i)) {
         ++verification.altered;
+        errPrintf("... '%s' diverso dall'originale: SHA-256 errato! (W3)\n", name);
         if (!state.settings.quiet) {
-            errPrintf("... '%s' diverso dall'originale: SHA-256 errato! (W3)\n", name);
             outText("\n");
         }
     } else if (!state.settings.quiet) {
         outText("O.K.\n\n");
     }
+}
+
+[[noreturn]] void refuseAlteredJoin() {
+    fatalExit("errore: pezzi diversi dall'originale, il file unito non " CP850_E_GRAVE
+              " valido... (E25)",
+              ExitCode::PieceAltered);
+}
+
+// The joined file, once whole, put in the destination's place: the new file keeps its
+// own name, which the text names, when the destination cannot be replaced (open
+// elsewhere, or its name changed meanwhile).
+void replaceDestinationOrExit(RunState& state) {
+    std::unique_ptr<char[]> kept;
+    switch (putInPlace(state.replacement, state.outputStream, kept)) {
+    case PlaceOutcome::WriteFailed:
+        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+    case PlaceOutcome::Kept: {
+        constexpr char format[] = "errore: destfile non sostituito, il file unito " CP850_E_GRAVE
+                                  " '%s'... (E27)";
+        const std::size_t room = sizeof format + std::strlen(kept.get());
+        const std::unique_ptr<char[]> text(new (std::nothrow) char[room]);
+        if (text != nullptr) {
+            std::snprintf(text.get(), room, format, kept.get());
+        }
+        fatalExit(text != nullptr ? text.get() : "errore: destfile non sostituito... (E27)",
+                  ExitCode::CannotCreate);
+    }
+    case PlaceOutcome::Done:
+        break;
+    }
+}
+
+// The destination closed; under "/verifica" it is replaced only by a join whose pieces
+// all proved intact, and is otherwise left as it was.
+void finishDestinationOrExit(RunState& state, const Verification& verification) {
+    if (state.replacement.temporary == nullptr) {
+        if (!closeRunStream(state.outputStream)) {
+            fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+        }
+        if (verification.altered > 0) {
+            // The destination stays as written: the pieces named above are to be fetched
+            // again.
+            refuseAlteredJoin();
+        }
+        return;
+    }
+    if (verification.altered > 0) {
+        removeReplacement(state.replacement, state.outputStream);
+        refuseAlteredJoin();
+    }
+    replaceDestinationOrExit(state);
 }
 
 } // namespace
@@ -267,21 +367,13 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
     if (state.settings.verify) {
         readSumsOrExit(state, join, verification);
     }
-    openDestinationOrExit(state, join);
+    openDestinationOrExit(state, join, verification);
     RunShare share{1, static_cast<std::uint64_t>(join.pieces), 0, total, monotonicMilliseconds()};
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
         joinPieceOrExit(state, i, join, share, verification);
     }
     stopHashLine(verification.line);
-    if (!closeRunStream(state.outputStream)) {
-        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
-    }
-    // The destination stays as written: the pieces named above are to be fetched again.
-    if (verification.altered > 0) {
-        fatalExit("errore: pezzi diversi dall'originale, il file unito non " CP850_E_GRAVE
-                  " valido... (E25)",
-                  ExitCode::PieceAltered);
-    }
+    finishDestinationOrExit(state, verification);
     if (state.settings.quiet) {
         return;
     }

@@ -2,7 +2,11 @@
 
 #include "ascii_case.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <limits>
 
 namespace {
@@ -90,42 +94,35 @@ bool endsInDigits(std::string_view name) {
     return !name.empty() && name.back() >= '0' && name.back() <= '9';
 }
 
+// The name is counted up in place, as a decimal number of any width: a carry past the
+// run's first digit widens it by a leading 1 ("x.99" gives "x.100").
 bool appendNumberedNames(PieceList& list, std::string_view first, std::uint64_t count) {
     std::size_t digitsStart = first.size();
     while (digitsStart > 0 && first[digitsStart - 1] >= '0' && first[digitsStart - 1] <= '9') {
         --digitsStart;
     }
-    const std::string_view stem = first.substr(0, digitsStart);
-    const std::string_view run = first.substr(digitsStart);
-    // The run may be wider than any number: its leading digits are kept as they stand.
-    std::size_t kept = 0;
-    constexpr std::size_t widest = 19;
-    if (run.size() > widest) {
-        kept = run.size() - widest;
+    // Counting up to 2^64 names widens the run by at most 20 digits.
+    constexpr std::size_t mostWidening = 20;
+    const std::unique_ptr<char[]> name(new (std::nothrow) char[first.size() + mostWidening]);
+    if (name == nullptr) {
+        return false;
     }
-    std::uint64_t start = 0;
-    std::from_chars(run.data() + kept, run.data() + run.size(), start);
-    char name[4096];
+    std::copy(first.begin(), first.end(), name.get());
+    std::size_t length = first.size();
     for (std::uint64_t k = 1; k < count; ++k) {
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, start + k).ptr;
-        const auto length = static_cast<std::size_t>(end - digits);
-        const std::size_t width = run.size() - kept;
-        const std::size_t padding = length < width ? width - length : 0;
-        if (stem.size() + kept + padding + length > sizeof name) {
-            return false;
+        std::size_t at = length;
+        while (at > digitsStart && name[at - 1] == '9') {
+            name[--at] = '0';
         }
-        std::size_t at = 0;
-        for (char c : first.substr(0, stem.size() + kept)) {
-            name[at++] = c;
+        if (at > digitsStart) {
+            ++name[at - 1];
+        } else {
+            std::memmove(name.get() + digitsStart + 1, name.get() + digitsStart,
+                         length - digitsStart);
+            name[digitsStart] = '1';
+            ++length;
         }
-        for (std::size_t i = 0; i < padding; ++i) {
-            name[at++] = '0';
-        }
-        for (std::size_t i = 0; i < length; ++i) {
-            name[at++] = digits[i];
-        }
-        if (!appendPieceName(list, std::string_view(name, at))) {
+        if (!appendPieceName(list, std::string_view(name.get(), length))) {
             return false;
         }
     }

@@ -63,9 +63,9 @@ bool commandLineInUtf8(const RunState& state, const char* source, std::int64_t p
 // name in the encoding its reader takes (writeReminderName). Written name by name, so
 // that no copy of the whole list is made.
 bool writeReminderContent(ByteStream* file, const RunState& state, const char* source,
-                          std::int64_t pieces, const char* listPath) {
+                          std::int64_t pieces, const char* listPath, bool verified) {
     const bool inUtf8 = commandLineInUtf8(state, source, pieces, listPath);
-    bool written = writeText(file, state.settings.verify ? "BUILD /verifica " : "BUILD ");
+    bool written = writeText(file, verified ? "BUILD /verifica " : "BUILD ");
     if (listPath != nullptr) {
         written = written && writeText(file, "@") && writeCommandWord(file, listPath, inUtf8) &&
                   writeText(file, " ") && writeCommandWord(file, source, inUtf8) &&
@@ -86,9 +86,29 @@ bool writeReminderContent(ByteStream* file, const RunState& state, const char* s
 
 constexpr char reminderName[] = "RICORDA.TXT";
 
+// The sums file must not be the source, a piece, the list file, nor the file that the
+// reminder's name denotes now: the reminder comes after it and would empty it.
+struct SumsAtTheDoor {
+    PieceFiles* files;
+    const char* reminderPath;
+};
+
+bool isRunFileForSums(void* context, const FileIdentity& file, const OpenedFile* opened) {
+    const auto& sums = *static_cast<SumsAtTheDoor*>(context);
+    return isSourceOrPiece(*sums.files, file, opened != nullptr && opened->created) ||
+           isClosedFile(sums.files->list, file) || stillDenotes(sums.reminderPath, file);
+}
+
+// The reminder must not be the source, a piece, nor the sums file written before it.
+struct ReminderAtTheDoor {
+    PieceFiles* files;
+    const ClosedRunFile* sums;
+};
+
 bool isRunFileForReminder(void* context, const FileIdentity& file, const OpenedFile* opened) {
-    return isSourceOrPiece(*static_cast<PieceFiles*>(context), file,
-                           opened != nullptr && opened->created);
+    const auto& reminder = *static_cast<ReminderAtTheDoor*>(context);
+    return isSourceOrPiece(*reminder.files, file, opened != nullptr && opened->created) ||
+           isClosedFile(*reminder.sums, file);
 }
 
 void noticeExistingReminder(const char* path) {
@@ -105,8 +125,9 @@ struct BesideTexts {
 // line first; the answer All is kept; the source and the pieces are passed over with a
 // warning, never emptied. Returns the stream, with the write buffer, which the pieces
 // have left free; nullptr when the file is passed over.
-ByteStream* openBesideOrExit(RunState& state, const char* path, PieceFiles& files,
-                             const BesideTexts& texts) {
+ByteStream* openBesideOrExit(RunState& state, const char* path, const BesideTexts& texts,
+                             bool (*isRunFile)(void*, const FileIdentity&, const OpenedFile*),
+                             void* context) {
     RunSettings& settings = state.settings;
     if (!settings.quiet) {
         outPrintf("creazione '%s'\n", path);
@@ -116,8 +137,8 @@ ByteStream* openBesideOrExit(RunState& state, const char* path, PieceFiles& file
     request.overwrite = &settings.overwriteMode;
     request.keepAnswer = true;
     request.notice = noticeExistingReminder;
-    request.isRunFile = isRunFileForReminder;
-    request.context = &files;
+    request.isRunFile = isRunFile;
+    request.context = context;
     ByteStream* file = nullptr;
     switch (openToWrite(request, file)) {
     case DoorOutcome::RunFile:
@@ -127,6 +148,7 @@ ByteStream* openBesideOrExit(RunState& state, const char* path, PieceFiles& file
         errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path);
         return nullptr;
     case DoorOutcome::CannotOpen:
+    case DoorOutcome::OutOfMemory: // not met: the door makes no name for such a file
         fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
     case DoorOutcome::Ready:
         break;
@@ -148,37 +170,67 @@ void closeBesideOrExit(const RunState& state, ByteStream* file, bool written,
     }
 }
 
+// The path of a file beside the first piece; without memory for it, the run ends as
+// when a name cannot be stored.
+std::unique_ptr<char[]> besidePathOrExit(const RunState& state, const char* name) {
+    std::unique_ptr<char[]> path = pathBesideFirstPiece(pieceNameAt(state.pieces, 1), name);
+    if (path == nullptr) {
+        fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
+    }
+    return path;
+}
+
+// A sums file left beside a reminder that no longer names its pieces: its lines would
+// be taken for those of the pieces just made.
+void warnOfStaleSums(const char* reminderPath, const char* sumsPath) {
+    FileIdentity sums;
+    if (queryFileIdentity(sumsPath, sums) && !stillDenotes(reminderPath, sums)) {
+        errPrintf("... %s appartiene ad altri pezzi: lasciato com'" CP850_E_GRAVE ". (W5)\n",
+                  sumsPath);
+    }
+}
+
 } // namespace
 
+std::unique_ptr<char[]> sumsPathOrExit(const RunState& state) {
+    return besidePathOrExit(state, sumsFileName);
+}
+
 void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
-                       ReminderForm form) {
-    const std::unique_ptr<char[]> beside =
-        pathBesideFirstPiece(pieceNameAt(state.pieces, 1), reminderName);
-    const char* path = beside != nullptr ? beside.get() : reminderName;
+                       const ReminderFacts& facts) {
+    const std::unique_ptr<char[]> beside = besidePathOrExit(state, reminderName);
+    const char* path = beside.get();
     constexpr BesideTexts texts = {"errore: file non accessibile... (E15)",
                                    "errore di scrittura... (E16)\n"};
-    ByteStream* file = openBesideOrExit(state, path, files, texts);
+    ClosedRunFile sums;
+    recordClosedFile(sums, facts.sumsWritten ? facts.sumsPath : nullptr);
+    ReminderAtTheDoor judged{&files, &sums};
+    ByteStream* file = openBesideOrExit(state, path, texts, isRunFileForReminder, &judged);
     if (file == nullptr) {
         return;
     }
     // The list the command names: the one given, the reminder itself, or none.
-    const char* listPath = form == ReminderForm::ItsOwnList ? path
-                           : state.settings.listFileGiven   ? state.settings.listPath
-                                                            : nullptr;
-    closeBesideOrExit(state, file, writeReminderContent(file, state, source, pieces, listPath),
-                      texts);
+    const char* listPath = facts.form == ReminderForm::ItsOwnList ? path
+                           : state.settings.listFileGiven         ? state.settings.listPath
+                                                                  : nullptr;
+    closeBesideOrExit(
+        state, file,
+        writeReminderContent(file, state, source, pieces, listPath, facts.sumsWritten), texts);
+    if (!facts.sumsWritten) {
+        const std::unique_ptr<char[]> sumsPath = besidePathOrExit(state, sumsFileName);
+        warnOfStaleSums(path, sumsPath.get());
+    }
 }
 
-void writeSumsFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
-                   std::span<const Sha256Digest> digests) {
-    const std::unique_ptr<char[]> beside =
-        pathBesideFirstPiece(pieceNameAt(state.pieces, 1), sumsFileName);
-    const char* path = beside != nullptr ? beside.get() : sumsFileName;
+bool writeSumsFile(RunState& state, const char* path, const char* source, std::int64_t pieces,
+                   PieceFiles& files, std::span<const Sha256Digest> digests) {
+    const std::unique_ptr<char[]> reminderPath = besidePathOrExit(state, reminderName);
     constexpr BesideTexts texts = {"errore: file non accessibile... (E31)",
                                    "errore di scrittura... (E32)\n"};
-    ByteStream* file = openBesideOrExit(state, path, files, texts);
+    SumsAtTheDoor judged{&files, reminderPath.get()};
+    ByteStream* file = openBesideOrExit(state, path, texts, isRunFileForSums, &judged);
     if (file == nullptr) {
-        return;
+        return false;
     }
     bool written = true;
     for (std::int64_t j = 1; written && j <= pieces; ++j) {
@@ -187,4 +239,5 @@ void writeSumsFile(RunState& state, const char* source, std::int64_t pieces, Pie
     }
     written = written && writeSumsLine(file, digests[static_cast<std::size_t>(pieces)], source);
     closeBesideOrExit(state, file, written, texts);
+    return true;
 }

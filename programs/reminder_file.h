@@ -6,21 +6,38 @@
 #include "sha256.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
-// Writes RICORDA.TXT beside the first piece, with the command that rejoins the first
-// `pieces` pieces into `source` (as typed); passes over it (W4) when it is the source or
-// one of the pieces written (`files`), which must still denote them; the source must
-// still be open. Keeps the answer All to its question.
 // AsNamed: the command names the pieces, or the list file that named them. ItsOwnList
 // (the pieces of "/dim="): the command names the reminder itself as the list, so that it
 // stays short for any count: "BUILD @<its path> <source>", then the list.
 enum class ReminderForm { AsNamed, ItsOwnList };
-void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
-                       ReminderForm form);
 
-// "/verifica": writes RICORDA.SHA256 beside the first piece, as RICORDA.TXT is written,
-// with a line for each of the first `pieces` pieces and one for `source`; `digests`
-// holds theirs in that order.
-void writeSumsFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
-                   std::span<const Sha256Digest> digests);
+// What the reminder says beyond the names: its form, and whether the sums file was
+// written (at `sumsPath`), which makes its command "BUILD /verifica ...".
+struct ReminderFacts {
+    ReminderForm form = ReminderForm::AsNamed;
+    bool sumsWritten = false;
+    const char* sumsPath = nullptr;
+};
+
+// Writes RICORDA.TXT beside the first piece, with the command that rejoins the first
+// `pieces` pieces into `source` (as typed); passes over it (W4) when it is the source, one
+// of the pieces written (`files`) or the sums file written, which must still denote them;
+// the source must still be open. Keeps the answer All to its question. Without a sums
+// file written, one found beside it (of an earlier split) is named by W5 and left as it
+// is.
+void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
+                       const ReminderFacts& facts);
+
+// "/verifica": the path of RICORDA.SHA256, beside the first piece; ends the run as when a
+// name cannot be stored when memory lacks for it.
+std::unique_ptr<char[]> sumsPathOrExit(const RunState& state);
+
+// "/verifica": writes RICORDA.SHA256 at `path`, before the reminder and as it is written,
+// with a line for each of the first `pieces` pieces and one for `source`; `digests` holds
+// theirs in that order. It is passed over (W4) when it is the source, a piece, the list
+// file or the file at the reminder's name. Returns whether it was written.
+bool writeSumsFile(RunState& state, const char* path, const char* source, std::int64_t pieces,
+                   PieceFiles& files, std::span<const Sha256Digest> digests);

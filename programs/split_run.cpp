@@ -15,6 +15,7 @@
 #include "write_door.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -44,15 +45,31 @@ void checkPieceCountOrExit(const RunState& state, const char* source) {
     }
 }
 
+// "/dim=" makes at most this many pieces: a SIZE far too small for the source (700 for
+// 700M, say) would make millions of files.
+constexpr std::uint64_t mostSizedPieces = 100000;
+
 // The names of the pieces that fit the size: the first one given, then the others
-// counted up from it.
-void nameSizedPiecesOrExit(RunState& state, std::uint64_t size, std::uint64_t limit) {
-    const std::uint64_t pieces = piecesForLimit(size, limit);
-    constexpr std::uint64_t mostPieces = std::uint64_t{1} << 31;
+// counted up from it. A count past the most is refused before any name is built.
+void nameSizedPiecesOrExit(RunState& state, const SplitArguments& arguments, std::uint64_t size) {
+    const std::uint64_t pieces = piecesForLimit(size, arguments.pieceLimitBytes);
+    if (pieces > mostSizedPieces) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "errore: con /dim=%.40s i pezzi sarebbero %llu, oltre %llu: scegliere una "
+                      "misura maggiore... (E34)",
+                      arguments.pieceLimit, static_cast<unsigned long long>(pieces),
+                      static_cast<unsigned long long>(mostSizedPieces));
+        fatalExit(text, ExitCode::BadCommandLine);
+    }
     const char* first = pieceNameAt(state.pieces, 1);
-    if (pieces > mostPieces || !appendNumberedNames(state.pieces, first, pieces)) {
+    if (!appendNumberedNames(state.pieces, first, pieces)) {
         failForMemory();
     }
+}
+
+[[noreturn]] void failHash() {
+    fatalExit("errore: impossibile calcolare lo SHA-256... (E35)", ExitCode::HashFailed);
 }
 
 // "/verifica": the hash line the copy feeds, whose lane 0 hashes the piece being
@@ -64,14 +81,35 @@ struct Verification {
     HashLine* line = nullptr;
     std::unique_ptr<Sha256Digest[]> digests;
     std::int64_t closed = 0;
+    std::unique_ptr<char[]> sumsPath; // RICORDA.SHA256, beside the first piece
 };
 
 void prepareVerificationOrExit(Verification& verification, std::int64_t pieces) {
     verification.digests.reset(new (std::nothrow)
                                    Sha256Digest[static_cast<std::size_t>(pieces) + 1]);
-    verification.line = startHashLine(2);
-    if (verification.line == nullptr || verification.digests == nullptr) {
+    if (verification.digests == nullptr) {
         failForMemory();
+    }
+    switch (startHashLine(2, verification.line)) {
+    case HashStart::OutOfMemory:
+        failForMemory();
+    case HashStart::Failed:
+        failHash();
+    case HashStart::Started:
+        break;
+    }
+}
+
+// The digests of the last piece and of the source, once every lane is done; a hash that
+// failed ends the run before anything more is written, its threads stopped first.
+void finishVerificationOrExit(Verification& verification, std::int64_t pieces) {
+    finishLane(verification.line, sourceLane,
+               &verification.digests[static_cast<std::size_t>(pieces)]);
+    const bool hashed = awaitHashLine(verification.line);
+    stopHashLine(verification.line);
+    verification.line = nullptr;
+    if (!hashed) {
+        failHash();
     }
 }
 
@@ -95,6 +133,9 @@ void refuseOrExit(PieceCheck check) {
                   ExitCode::BadCommandLine);
     case PieceCheck::IsTheList:
         fatalExit("errore: un pezzo coincide con il file lista... (E26)", ExitCode::BadCommandLine);
+    case PieceCheck::IsTheSums:
+        fatalExit("errore: RICORDA.SHA256 coincide con un pezzo, il sorgente o la lista... (E33)",
+                  ExitCode::BadCommandLine);
     case PieceCheck::Coincide:
         refuseCoincidingPieces();
     case PieceCheck::OutOfMemory:
@@ -273,7 +314,7 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
                           "errore: memoria stack insufficiente. (E4)");
     std::uint64_t size = measureSourceOrExit(source);
     if (sized) {
-        nameSizedPiecesOrExit(state, size, arguments.pieceLimitBytes);
+        nameSizedPiecesOrExit(state, arguments, size);
     }
     const std::int64_t pieces = pieceCount(state.pieces);
     PieceFiles files;
@@ -281,6 +322,11 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     refuseOrExit(checkPieceNames(source, listPath, state.pieces, pieces, files));
     Verification verification;
     if (state.settings.verify) {
+        // The sums file is one of the run's files: none of the others may be it.
+        verification.sumsPath = sumsPathOrExit(state);
+        const PieceCheck sums =
+            checkBesideFile(verification.sumsPath.get(), source, files, pieces);
+        refuseOrExit(sums == PieceCheck::Coincide ? PieceCheck::IsTheSums : sums);
         prepareVerificationOrExit(verification, pieces);
     }
     openSourceOrExit(state, source, files);
@@ -289,22 +335,20 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
                                 copyIntoPiecesOrExit(state, size, pieces, files, verification),
                                 pieces, files, verification);
     closePieceOrExit(state, verification);
-    // The source stays open until the reminder, and the sums file, have been compared with
+    // The source stays open until the sums file and the reminder have been compared with
     // it: closed, its number could go to one of them, which would then seem to be the
-    // source.
-    writeReminderFile(state, source, pieces, files,
-                      sized ? ReminderForm::ItsOwnList : ReminderForm::AsNamed);
+    // source. The sums file comes first, so that the reminder says "/verifica" only when
+    // it was written.
+    ReminderFacts facts;
+    facts.form = sized ? ReminderForm::ItsOwnList : ReminderForm::AsNamed;
     if (verification.line != nullptr) {
-        finishLane(verification.line, sourceLane,
-                   &verification.digests[static_cast<std::size_t>(pieces)]);
-        const bool hashed = awaitHashLine(verification.line);
-        stopHashLine(verification.line);
-        if (!hashed) {
-            failForMemory();
-        }
-        writeSumsFile(state, source, pieces, files,
-                      {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
+        finishVerificationOrExit(verification, pieces);
+        facts.sumsPath = verification.sumsPath.get();
+        facts.sumsWritten =
+            writeSumsFile(state, facts.sumsPath, source, pieces, files,
+                          {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
     }
+    writeReminderFile(state, source, pieces, files, facts);
     closeRunStream(state.inputStream);
     if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);

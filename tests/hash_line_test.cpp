@@ -32,8 +32,8 @@ TEST(HashLine, LanesAgreeWithOneHashWhateverTheRuns) {
     for (std::size_t run : {std::size_t{1} << 0, std::size_t{4096}, std::size_t{25000},
                             std::size_t{131072}, std::size_t{131073}, std::size_t{700000}}) {
         SCOPED_TRACE(run);
-        HashLine* line = startHashLine(2);
-        ASSERT_NE(line, nullptr);
+        HashLine* line = nullptr;
+        ASSERT_EQ(startHashLine(2, line), HashStart::Started);
         std::vector<Sha256Digest> pieces(ends.size());
         Sha256Digest whole{};
         std::size_t at = 0;
@@ -61,8 +61,8 @@ TEST(HashLine, LanesAgreeWithOneHashWhateverTheRuns) {
 // next.
 TEST(HashLine, AwaitedAfterEachPiece) {
     const std::vector<unsigned char> bytes(400000, 0x5A);
-    HashLine* line = startHashLine(1);
-    ASSERT_NE(line, nullptr);
+    HashLine* line = nullptr;
+    ASSERT_EQ(startHashLine(1, line), HashStart::Started);
     for (std::size_t from : {std::size_t{0}, std::size_t{150000}}) {
         const std::size_t to = from == 0 ? 150000 : bytes.size();
         feedHashLine(line, {bytes.data() + from, to - from});

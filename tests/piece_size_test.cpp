@@ -103,6 +103,13 @@ TEST(PieceLimit, NumberedNames) {
         {"x.98", 3, {"x.98", "x.99", "x.100"}},
         {"d1/p.07", 2, {"d1/p.07", "d1/p.08"}},
         {"7", 2, {"7", "8"}},
+        // Runs wider than any machine number carry all the same.
+        {"x.99999999999999999999999999",
+         2,
+         {"x.99999999999999999999999999", "x.100000000000000000000000000"}},
+        {"x.00000000000000000000000009",
+         2,
+         {"x.00000000000000000000000009", "x.00000000000000000000000010"}},
     };
     for (const Row& row : rows) {
         PieceList list;
@@ -111,6 +118,13 @@ TEST(PieceLimit, NumberedNames) {
         EXPECT_EQ(pieceNames(list), row.names) << row.first;
         releasePieceList(list);
     }
+    // The first name has no length limit of its own.
+    const std::string longFirst = std::string(5000, 'n') + ".9";
+    PieceList list;
+    ASSERT_TRUE(appendPieceName(list, longFirst));
+    ASSERT_TRUE(appendNumberedNames(list, longFirst, 2));
+    EXPECT_EQ(pieceNames(list), (std::vector<std::string>{longFirst, std::string(5000, 'n') + ".10"}));
+    releasePieceList(list);
     EXPECT_TRUE(endsInDigits("film.001"));
     EXPECT_FALSE(endsInDigits("film.mkv"));
     EXPECT_FALSE(endsInDigits(""));
