@@ -197,9 +197,9 @@ void openDestinationOrExit(RunState& state, Join& join, const Verification& veri
     request.notice = noticeExistingDestination;
     request.isRunFile = isRunFileForDestination;
     request.context = &judged;
-    const DoorOutcome outcome =
-        state.settings.verify ? openToReplace(request, state.replacement, state.outputStream)
-                              : openToWrite(request, state.outputStream);
+    const DoorOutcome outcome = state.settings.verify
+                                    ? openToReplace(request, state.replacement, state.outputStream)
+                                    : openToWrite(request, state.outputStream);
     switch (outcome) {
     case DoorOutcome::RunFile:
         if (judged.isList) {
@@ -306,8 +306,8 @@ void replaceDestinationOrExit(RunState& state) {
     case PlaceOutcome::WriteFailed:
         fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
     case PlaceOutcome::Kept: {
-        constexpr char format[] = "errore: destfile non sostituito, il file unito " CP850_E_GRAVE
-                                  " '%s'... (E27)";
+        constexpr char format[] =
+            "errore: destfile non sostituito, il file unito " CP850_E_GRAVE " '%s'... (E27)";
         const std::size_t room = sizeof format + std::strlen(kept.get());
         const std::unique_ptr<char[]> text(new (std::nothrow) char[room]);
         if (text != nullptr) {

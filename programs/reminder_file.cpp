@@ -181,10 +181,12 @@ std::unique_ptr<char[]> besidePathOrExit(const RunState& state, const char* name
 }
 
 // A sums file left beside a reminder that no longer names its pieces: its lines would
-// be taken for those of the pieces just made.
-void warnOfStaleSums(const char* reminderPath, const char* sumsPath) {
+// be taken for those of the pieces just made. A file of this run at that name (a piece,
+// the reminder itself) is none.
+void warnOfStaleSums(const char* reminderPath, const char* sumsPath, PieceFiles& files) {
     FileIdentity sums;
-    if (queryFileIdentity(sumsPath, sums) && !stillDenotes(reminderPath, sums)) {
+    if (queryFileIdentity(sumsPath, sums) && !stillDenotes(reminderPath, sums) &&
+        !isSourceOrPiece(files, sums, false)) {
         errPrintf("... %s appartiene ad altri pezzi: lasciato com'" CP850_E_GRAVE ". (W5)\n",
                   sumsPath);
     }
@@ -214,11 +216,11 @@ void writeReminderFile(RunState& state, const char* source, std::int64_t pieces,
                            : state.settings.listFileGiven         ? state.settings.listPath
                                                                   : nullptr;
     closeBesideOrExit(
-        state, file,
-        writeReminderContent(file, state, source, pieces, listPath, facts.sumsWritten), texts);
+        state, file, writeReminderContent(file, state, source, pieces, listPath, facts.sumsWritten),
+        texts);
     if (!facts.sumsWritten) {
         const std::unique_ptr<char[]> sumsPath = besidePathOrExit(state, sumsFileName);
-        warnOfStaleSums(path, sumsPath.get());
+        warnOfStaleSums(path, sumsPath.get(), files);
     }
 }
 

@@ -324,8 +324,7 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     if (state.settings.verify) {
         // The sums file is one of the run's files: none of the others may be it.
         verification.sumsPath = sumsPathOrExit(state);
-        const PieceCheck sums =
-            checkBesideFile(verification.sumsPath.get(), source, files, pieces);
+        const PieceCheck sums = checkBesideFile(verification.sumsPath.get(), source, files, pieces);
         refuseOrExit(sums == PieceCheck::Coincide ? PieceCheck::IsTheSums : sums);
         prepareVerificationOrExit(verification, pieces);
     }

@@ -13,6 +13,10 @@
 //   copyfail=N      the N-th copy_file_range() and every one after it fail with EIO, as
 //                   a copy inside the kernel that meets a bad block: the calls before
 //                   it moved their bytes.
+//   hash=fail       every EVP_DigestUpdate() of OpenSSL's libcrypto fails, as a hash
+//                   library that cannot compute.
+//   thread=fail     every pthread_create() fails with EAGAIN, as when the system has
+//                   no room for one more thread.
 //   ino=NAME:PATH   fstat() of a file open under a name whose last part is NAME, and
 //                   stat() of such a name, report the device and inode number of PATH,
 //                   as a file system whose numbers collide would: the programs must then
@@ -23,6 +27,7 @@
 #include <cerrno>
 #include <ctime>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +47,9 @@ struct Rules {
     std::size_t readLimit = 0;
     long slowMs = 0; // 0: writes are not delayed
     std::size_t copyLimit = 0;
-    long copyFailOrdinal = 0;  // 0: kernel copies do not fail
+    long copyFailOrdinal = 0; // 0: kernel copies do not fail
+    bool hashFails = false;
+    bool threadFails = false;
     char identityOf[256] = {}; // ino=: the name whose fstat() is faked, "" for none
     char identityFrom[256] = {};
 };
@@ -100,6 +107,10 @@ const Rules& rules() {
                     ++text;
                     copyField(text, result.identityFrom, sizeof result.identityFrom, ",");
                 }
+            } else if (startsWith(text, "hash=fail")) {
+                result.hashFails = true;
+            } else if (startsWith(text, "thread=fail")) {
+                result.threadFails = true;
             } else if (startsWith(text, "slow=")) {
                 text += 5;
                 result.slowMs = static_cast<long>(parseNumber(text));
@@ -225,6 +236,21 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* 
     }
     std::size_t limit = r.copyLimit;
     return real(in, inOffset, out, outOffset, limit != 0 && count > limit ? limit : count, flags);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" int EVP_DigestUpdate(void* context, const void* data, std::size_t count) {
+    using Update = int (*)(void*, const void*, std::size_t);
+    static const auto real = next<Update>("EVP_DigestUpdate");
+    return rules().hashFails ? 0 : real(context, data, count);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*routine)(void*), void* argument) {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = next<Create>("pthread_create");
+    return rules().threadFails ? EAGAIN : real(thread, attributes, routine, argument);
 }
 
 namespace {

@@ -123,7 +123,8 @@ TEST(PieceLimit, NumberedNames) {
     PieceList list;
     ASSERT_TRUE(appendPieceName(list, longFirst));
     ASSERT_TRUE(appendNumberedNames(list, longFirst, 2));
-    EXPECT_EQ(pieceNames(list), (std::vector<std::string>{longFirst, std::string(5000, 'n') + ".10"}));
+    EXPECT_EQ(pieceNames(list),
+              (std::vector<std::string>{longFirst, std::string(5000, 'n') + ".10"}));
     releasePieceList(list);
     EXPECT_TRUE(endsInDigits("film.001"));
     EXPECT_FALSE(endsInDigits("film.mkv"));

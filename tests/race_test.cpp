@@ -279,3 +279,77 @@ TEST_F(RaceTest, NameSwappedForADanglingLinkWhileTheQuestionWaits) {
 }
 
 } // namespace
+
+// While the question about a name waits, the name is swapped for a link to another file,
+// which is none of the run's: the answer Yes meets, at the open, another file than the
+// one asked about, which is not emptied; the open fails as for a name that cannot be
+// created. With /verifica the join's own file is removed too.
+TEST_F(RaceTest, NameSwappedForALinkToAnotherFileWhileTheQuestionWaits) {
+    const LinkRace rows[] = {
+        {"a piece",
+         SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "p1",
+         "victim",
+         12,
+         "\aerrore: file non accessibile... (E8)\r\n"},
+        {"the reminder",
+         SPLIT_PROGRAM,
+         {"src", "p1", "p2"},
+         "RICORDA.TXT",
+         "victim",
+         12,
+         "\aerrore: file non accessibile... (E15)\r\n"},
+        {"the sums file",
+         SPLIT_PROGRAM,
+         {"/verifica", "src", "p1", "p2"},
+         "RICORDA.SHA256",
+         "victim",
+         12,
+         "\aerrore: file non accessibile... (E31)\r\n"},
+        {"the destination",
+         BUILD_PROGRAM,
+         {"a", "b", "dest"},
+         "dest",
+         "victim",
+         12,
+         "\aerrore: destfile non accessibile... (E4)\r\n"},
+        {"the destination of a checked join",
+         BUILD_PROGRAM,
+         {"/verifica", "a", "b", "dest"},
+         "dest",
+         "victim",
+         12,
+         "\aerrore: destfile non accessibile... (E4)\r\n"},
+    };
+    for (const LinkRace& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder work;
+        makeRaceFiles(work, row);
+        work.file("victim", "victim's bytes");
+        const bool checkedJoin =
+            std::string(row.program) == BUILD_PROGRAM && row.arguments.front() == "/verifica";
+        if (checkedJoin) {
+            work.file("RICORDA.SHA256",
+                      "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a\r\n"
+                      "959a45d44e6fcf58361ed004681556fe50129f2109e817dec098c00c9e5d2578  b\r\n"
+                      "36bbe50ed96841d10443bcb670d6554f0a34b761be67ec9c4a8ad2c0c44ca42c  dest\r\n");
+        }
+        Session session(row.program, row.arguments, work.path());
+        ASSERT_TRUE(session.waitForQuestion()) << session.shown();
+        ASSERT_TRUE(turnIntoLink(work, row));
+        session.type("s");
+        EXPECT_EQ(session.finish(), row.exitCode) << session.shown();
+        EXPECT_EQ(session.count(row.message), 1) << session.shown();
+        EXPECT_EQ(work.read("victim"), "victim's bytes");
+        EXPECT_EQ(linkTarget(work.path() + "/" + row.replaced), "victim");
+        EXPECT_EQ(work.read("src"), "abcdef");
+        EXPECT_EQ(work.read("a"), "abc");
+        EXPECT_EQ(work.read("b"), "de");
+        if (checkedJoin) {
+            const std::vector<std::string> left = {"RICORDA.SHA256", "a",   "b",
+                                                   "dest",           "src", "victim"};
+            EXPECT_EQ(work.names(), left);
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,21 @@ std::string TempFolder::file(const std::string& name, const std::string& bytes) 
 
 std::string TempFolder::read(const std::string& name) const {
     return readWholeFile(path_ + "/" + name);
+}
+
+std::vector<std::string> TempFolder::names() const {
+    std::vector<std::string> found;
+    if (DIR* folder = opendir(path_.c_str())) {
+        while (dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                found.push_back(name);
+            }
+        }
+        closedir(folder);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 std::string readWholeFile(const std::string& path) {

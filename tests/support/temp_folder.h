@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Removes a path and, for a folder, everything below it, read-only folders included;
 // links are removed, never followed.
@@ -21,6 +22,9 @@ class TempFolder {
 
     // The content of a file of the folder; empty when it cannot be read.
     std::string read(const std::string& name) const;
+
+    // The names in the folder, sorted.
+    std::vector<std::string> names() const;
 
     // Leaves the folder on disk at the end, for a look at what a failing test left.
     void keep() { kept_ = true; }
