@@ -119,7 +119,7 @@ def with_before(commands):
     result = dict(commands)
     for name, (prepare, command, check) in commands.items():
         if command[0] in (os.path.join(BIN, "split"), os.path.join(BIN, "build")) and \
-                not any(word.startswith(("/dim=", "/verifica")) for word in command):
+                not any(word.startswith("/dim=") for word in command):
             program = os.path.join(BEFORE, os.path.basename(command[0]))
             result[name + "@before"] = (prepare, [program] + command[1:], check)
     return result
@@ -152,6 +152,10 @@ def big_commands():
         "build /verifica": ("rm -f dest && cp pieces.sha256 RICORDA.SHA256",
                             [build, "/quiet", "/verifica"] + pieces + ["dest"],
                             "cmp -s dest src"),
+        # The same over an existing destination, which the checked join replaces.
+        "build /verifica over a file": ("cp pieces.sha256 RICORDA.SHA256 && echo old > dest",
+                                        [build, "/quiet", "/verifica"] + pieces + ["dest"],
+                                        "cmp -s dest src"),
         "build on a terminal": ("rm -f dest", [build, "/q"] + pieces + ["dest", ">", "TERMINAL"],
                                 "cmp -s dest src"),
         "cat": ("rm -f dest", ["cat"] + pieces + [">", "dest"], "cmp -s dest src"),
@@ -250,7 +254,8 @@ def measure_place(label, folder):
            [("split", "split -n 4"), ("split", "dd bs=24576"), ("build", "cat"),
             ("split", "cat"), ("split /dim=", "split"), ("split on a terminal", "split -n 4"),
             ("build on a terminal", "cat"), ("split /verifica", "split"),
-            ("split /verifica", "split -n 4 + sha256sum"), ("build /verifica", "build")])
+            ("split /verifica", "split -n 4 + sha256sum"), ("build /verifica", "build"),
+            ("build /verifica over a file", "build /verifica")])
     if label in ("xfs", "btrfs"):
         check_sharing(label)
     sh("rm -f src p? q? g.a? dest sums RICORDA.* pieces.sha256")

@@ -89,34 +89,34 @@ void runLane(HashLine* line, std::size_t lane) {
 
 } // namespace
 
-HashStart startHashLine(std::size_t lanes, HashLine*& started) {
-    started = nullptr;
-    std::unique_ptr<HashLine> line(new (std::nothrow) HashLine);
-    if (line == nullptr || lanes == 0 || lanes > mostLanes) {
+HashStart startHashLine(std::size_t lanes, HashLine*& line) {
+    line = nullptr;
+    std::unique_ptr<HashLine> made(new (std::nothrow) HashLine);
+    if (made == nullptr || lanes == 0 || lanes > mostLanes) {
         return HashStart::OutOfMemory;
     }
-    line->lanes = lanes;
-    for (Block& block : line->blocks) {
+    made->lanes = lanes;
+    for (Block& block : made->blocks) {
         block.bytes.reset(new (std::nothrow) unsigned char[blockSize]);
         if (block.bytes == nullptr) {
             return HashStart::OutOfMemory;
         }
     }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        line->hashes[lane].reset(startSha256());
-        if (line->hashes[lane] == nullptr) {
+        made->hashes[lane].reset(startSha256());
+        if (made->hashes[lane] == nullptr) {
             return HashStart::Failed;
         }
     }
     try {
         for (std::size_t lane = 0; lane < lanes; ++lane) {
-            line->threads[lane] = std::thread(runLane, line.get(), lane);
+            made->threads[lane] = std::thread(runLane, made.get(), lane);
         }
     } catch (...) {
-        stopHashLine(line.release());
+        stopHashLine(made.release());
         return HashStart::Failed;
     }
-    started = line.release();
+    line = made.release();
     return HashStart::Started;
 }
 

@@ -3,16 +3,15 @@
 #include "file_system.h"
 #include "text_lines.h"
 
-#include <cstring>
+#include <algorithm>
 #include <new>
 
 std::unique_ptr<char[]> pathBesideFirstPiece(std::string_view firstPiece, std::string_view name) {
     const std::string_view folder = directoryPart(firstPiece);
     std::unique_ptr<char[]> path(new (std::nothrow) char[folder.size() + name.size() + 1]);
     if (path != nullptr) {
-        std::memcpy(path.get(), folder.data(), folder.size());
-        std::memcpy(path.get() + folder.size(), name.data(), name.size());
-        path[folder.size() + name.size()] = '\0';
+        *std::copy(name.begin(), name.end(), std::copy(folder.begin(), folder.end(), path.get())) =
+            '\0';
     }
     return path;
 }
