@@ -130,11 +130,14 @@ def big_commands():
     ours = "cat q1 q2 q3 q4 | cmp -s - src"
     pieces = ["p1", "p2", "p3", "p4"]
     return {
-        "split": ("rm -f q?", [split, "/quiet", "src", "q1", "q2", "q3", "q4"], ours),
-        "split on a terminal": ("rm -f q?", [split, "/q", "src", "q1", "q2", "q3", "q4", ">",
-                                             "TERMINAL"], ours),
+        "split": ("rm -f q? RICORDA.SHA256", [split, "/quiet", "src", "q1", "q2", "q3", "q4"],
+                  ours),
+        "split on a terminal": ("rm -f q? RICORDA.SHA256",
+                                [split, "/q", "src", "q1", "q2", "q3", "q4", ">", "TERMINAL"],
+                                ours),
         # The same four pieces, counted and named by split: a quarter of the size each.
-        "split /dim=": ("rm -f q?", [split, "/quiet", f"/dim={SIZE_MIB // 4}M", "src", "q1"],
+        "split /dim=": ("rm -f q? RICORDA.SHA256",
+                        [split, "/quiet", f"/dim={SIZE_MIB // 4}M", "src", "q1"],
                         ours + " && test ! -e q5"),
         "split -n 4": ("rm -f g.a?", ["split", "-n", "4", "src", "g."],
                        "cat g.aa g.ab g.ac g.ad | cmp -s - src"),
