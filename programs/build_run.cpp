@@ -20,16 +20,6 @@
 
 namespace {
 
-// The destination at the door, and whether the door found it to be the list file or the
-// sums file.
-struct DestinationAtTheDoor {
-    const Join* join;
-    const PieceList* pieces;
-    const ClosedRunFile* sums;
-    bool isList = false;
-    bool isSums = false;
-};
-
 void checkCommandLineOrExit(const RunSettings& settings, const Join& join) {
     if (join.pieces < 2 || join.destination == nullptr) {
         if (!settings.quiet) {
@@ -116,13 +106,12 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
 }
 
 // "/verifica": the digests that RICORDA.SHA256 gives the pieces, the sums file itself,
-// which the destination must not be, the hash of the piece being joined, and the count
-// of pieces that differ.
+// which the destination must not be, and the count of pieces that differ; the hash of
+// the piece being joined is the one lane of the run's hash line.
 struct Verification {
     std::unique_ptr<Sha256Digest[]> expected;
     ClosedRunFile sums;
     std::unique_ptr<char[]> sumsPath;
-    HashLine* line = nullptr; // one lane, the piece being joined
     std::int64_t altered = 0;
 };
 
@@ -159,7 +148,7 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
         isClosedFile(verification.sums, destination)) {
         refuseDestinationAsSums();
     }
-    switch (startHashLine(1, verification.line)) {
+    switch (startHashLine(1, state.hashes)) {
     case HashStart::OutOfMemory:
         failForMemory();
     case HashStart::Failed:
@@ -169,53 +158,49 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
     }
 }
 
-// What the destination must not be, as the door asks: the list file, by name and when
-// open; a piece, when the open file holds bytes that would be lost (the names were
-// compared by name at the start, and a piece that is an empty or new destination is
-// refused at its turn).
-bool isRunFileForDestination(void* context, const FileIdentity& file, const OpenedFile* opened) {
-    auto& judged = *static_cast<DestinationAtTheDoor*>(context);
-    judged.isList = isClosedFile(judged.join->list, file);
-    judged.isSums = isClosedFile(*judged.sums, file);
-    return judged.isList || judged.isSums ||
-           (opened != nullptr && opened->holdsBytes &&
-            isPiece(file, *judged.pieces, judged.join->pieces));
-}
-
-void noticeExistingDestination(const char* path) {
-    errPrintf("%s: gi" CP850_A_GRAVE " esistente!\n", path);
-}
-
-// build asks at most once, and does not keep the answer. Under "/verifica" the join goes
-// into a new file beside the destination, which takes its place only when every piece
-// proved intact (finishDestinationOrExit).
+// build asks at most once, and does not keep the answer. What the destination must not
+// be: the list file, the sums file, or a piece when the open file holds bytes that would
+// be lost (the names were compared at the start, and a piece that is an empty or new
+// destination is refused at its turn). Under "/verifica" the join goes into a new file
+// beside the destination, which takes its place only when every piece proved intact
+// (finishDestinationOrExit).
 void openDestinationOrExit(RunState& state, Join& join, const Verification& verification) {
-    DestinationAtTheDoor judged{&join, &state.pieces, &verification.sums};
+    RunFile list;
+    list.role = RunFileRole::List;
+    list.closed = &join.list;
+    RunFile sums;
+    sums.role = RunFileRole::Sums;
+    sums.closed = &verification.sums;
+    RunFile pieces;
+    pieces.role = RunFileRole::Piece;
+    pieces.pieces = &state.pieces;
+    pieces.count = join.pieces;
+    const RunFile runFiles[] = {list, sums, pieces};
     WriteRequest request;
     request.path = join.destination;
-    request.overwrite = &state.settings.overwriteMode;
-    request.notice = noticeExistingDestination;
-    request.isRunFile = isRunFileForDestination;
-    request.context = &judged;
+    request.ask = state.settings.overwriteMode != OverwriteMode::OverwriteAll;
+    request.notice = {"%s: gi" CP850_A_GRAVE " esistente!\n", TextStream::Error};
+    request.runFiles = runFiles;
     const DoorOutcome outcome = state.settings.verify
                                     ? openToReplace(request, state.replacement, state.outputStream)
                                     : openToWrite(request, state.outputStream);
-    switch (outcome) {
-    case DoorOutcome::RunFile:
-        if (judged.isList) {
+    switch (outcome.answer) {
+    case DoorAnswer::RunFile:
+        if (outcome.runFile == RunFileRole::List) {
             refuseDestinationAsList();
         }
-        if (judged.isSums) {
+        if (outcome.runFile == RunFileRole::Sums) {
             refuseDestinationAsSums();
         }
         refuseDestinationAsPiece();
-    case DoorOutcome::Declined:
+    case DoorAnswer::Declined:
         fatalExit("*** interruzione.", ExitCode::Interrupted);
-    case DoorOutcome::CannotOpen:
+    case DoorAnswer::CannotOpen:
         fatalExit("errore: destfile non accessibile... (E4)", ExitCode::CannotCreate);
-    case DoorOutcome::OutOfMemory:
+    case DoorAnswer::OutOfMemory:
         failForMemory();
-    case DoorOutcome::Ready:
+    case DoorAnswer::Ready:
+    case DoorAnswer::ReadyAll:
         break;
     }
     join.destinationFile = openedFileOf(state.outputStream);
@@ -249,15 +234,13 @@ std::uint64_t openPieceOrExit(RunState& state, const char* name) {
 // Whether the piece just joined has the digest that RICORDA.SHA256 gives it; always
 // true without "/verifica". A hash that could not be computed ends the run, its
 // threads stopped first.
-bool pieceIntact(Verification& verification, std::int64_t i) {
-    if (verification.line == nullptr) {
+bool pieceIntact(RunState& state, const Verification& verification, std::int64_t i) {
+    if (state.hashes == nullptr) {
         return true;
     }
     Sha256Digest digest{};
-    finishLane(verification.line, 0, &digest);
-    if (!awaitHashLine(verification.line)) {
-        stopHashLine(verification.line);
-        verification.line = nullptr;
+    finishLane(*state.hashes, 0, &digest);
+    if (!awaitHashLine(*state.hashes)) {
         failHash();
     }
     return digest == verification.expected[static_cast<std::size_t>(i - 1)];
@@ -273,14 +256,14 @@ void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
     copyBytesOrExit(state.inputStream, state.outputStream, size,
                     {"errore di lettura... (E9)", "errore di scrittura... (E10)"},
-                    state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
-                    verification.line);
+                    {state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
+                     hashLineWatcher(state.hashes.get())});
     share.doneBefore += size;
     ++share.piece;
     closeRunStream(state.inputStream);
     // A piece that differs is named, also when quiet, and the join goes on: every bad
     // piece is named in one run.
-    if (!pieceIntact(verification, i)) {
+    if (!pieceIntact(state, verification, i)) {
         ++verification.altered;
         errPrintf("... '%s' diverso dall'originale: SHA-256 errato! (W3)\n", name);
         if (!state.settings.quiet) {
@@ -372,7 +355,7 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
         joinPieceOrExit(state, i, join, share, verification);
     }
-    stopHashLine(verification.line);
+    state.hashes.reset();
     finishDestinationOrExit(state, verification);
     if (state.settings.quiet) {
         return;

@@ -73,14 +73,14 @@ std::uint64_t piecesForLimit(std::uint64_t size, std::uint64_t limit) {
         count = 2;
     }
     for (;;) {
-        const std::uint64_t share = size / count;
+        const std::uint64_t share = pieceShare(size, count);
         if (share == 0) {
             return count; // every piece but the last is empty, the last holds size < count
         }
         const std::uint64_t lastOfRange = size / share;
-        // The least count of the range whose last piece, size - (count - 1) * share, fits.
+        // The least count of the range whose last piece fits.
         std::uint64_t fitting = count;
-        if (size - (count - 1) * share > limit) {
+        if (lastPieceSize(size, count) > limit) {
             fitting = (size - limit + share - 1) / share + 1;
         }
         if (fitting <= lastOfRange) {

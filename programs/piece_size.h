@@ -13,6 +13,15 @@
 enum class SizeParse { Ok, Empty, Zero, NotANumber, TooLarge };
 SizeParse parsePieceLimit(std::string_view text, std::uint64_t& bytes);
 
+// The share of each piece but the last when `size` bytes are cut into `count` pieces:
+// the last one takes the rest, size - (count - 1) * share.
+constexpr std::uint64_t pieceShare(std::uint64_t size, std::uint64_t count) {
+    return size / count;
+}
+constexpr std::uint64_t lastPieceSize(std::uint64_t size, std::uint64_t count) {
+    return size - (count - 1) * pieceShare(size, count);
+}
+
 // The smallest count, at least 2, for which every piece of the usual distribution (size
 // divided by the count each, the last one taking the rest) holds at most `limit` bytes.
 std::uint64_t piecesForLimit(std::uint64_t size, std::uint64_t limit);

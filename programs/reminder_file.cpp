@@ -86,35 +86,6 @@ bool writeReminderContent(ByteStream* file, const RunState& state, const char* s
 
 constexpr char reminderName[] = "RICORDA.TXT";
 
-// The sums file must not be the source, a piece, the list file, nor the file that the
-// reminder's name denotes now: the reminder comes after it and would empty it.
-struct SumsAtTheDoor {
-    PieceFiles* files;
-    const char* reminderPath;
-};
-
-bool isRunFileForSums(void* context, const FileIdentity& file, const OpenedFile* opened) {
-    const auto& sums = *static_cast<SumsAtTheDoor*>(context);
-    return isSourceOrPiece(*sums.files, file, opened != nullptr && opened->created) ||
-           isClosedFile(sums.files->list, file) || stillDenotes(sums.reminderPath, file);
-}
-
-// The reminder must not be the source, a piece, nor the sums file written before it.
-struct ReminderAtTheDoor {
-    PieceFiles* files;
-    const ClosedRunFile* sums;
-};
-
-bool isRunFileForReminder(void* context, const FileIdentity& file, const OpenedFile* opened) {
-    const auto& reminder = *static_cast<ReminderAtTheDoor*>(context);
-    return isSourceOrPiece(*reminder.files, file, opened != nullptr && opened->created) ||
-           isClosedFile(*reminder.sums, file);
-}
-
-void noticeExistingReminder(const char* path) {
-    outPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
-}
-
 // The texts of a file written beside the first piece that cannot be.
 struct BesideTexts {
     const char* cannotOpen; // exit code CannotCreate
@@ -122,35 +93,35 @@ struct BesideTexts {
 };
 
 // Opens a file beside the first piece through the door, as every piece: its creation
-// line first; the answer All is kept; the source and the pieces are passed over with a
-// warning, never emptied. Returns the stream, with the write buffer, which the pieces
-// have left free; nullptr when the file is passed over.
+// line first; the answer All is kept; one of the run's files (`runFiles`) is passed over
+// with a warning, never emptied. Returns the stream, with the write buffer, which the
+// pieces have left free; nullptr when the file is passed over.
 ByteStream* openBesideOrExit(RunState& state, const char* path, const BesideTexts& texts,
-                             bool (*isRunFile)(void*, const FileIdentity&, const OpenedFile*),
-                             void* context) {
+                             std::span<const RunFile> runFiles) {
     RunSettings& settings = state.settings;
     if (!settings.quiet) {
         outPrintf("creazione '%s'\n", path);
     }
     WriteRequest request;
     request.path = path;
-    request.overwrite = &settings.overwriteMode;
-    request.keepAnswer = true;
-    request.notice = noticeExistingReminder;
-    request.isRunFile = isRunFile;
-    request.context = context;
+    request.ask = settings.overwriteMode != OverwriteMode::OverwriteAll;
+    request.notice = {"%s: file gi" CP850_A_GRAVE " esistente!\n", TextStream::Output};
+    request.runFiles = runFiles;
     ByteStream* file = nullptr;
-    switch (openToWrite(request, file)) {
-    case DoorOutcome::RunFile:
+    switch (openToWrite(request, file).answer) {
+    case DoorAnswer::RunFile:
         errPrintf("... %s non scritto: coincide con un pezzo o con il file sorgente. (W4)\n", path);
         return nullptr;
-    case DoorOutcome::Declined:
+    case DoorAnswer::Declined:
         errPrintf("creazione file '%s' abortita. (W2)\nO.K.\n", path);
         return nullptr;
-    case DoorOutcome::CannotOpen:
-    case DoorOutcome::OutOfMemory: // not met: the door makes no name for such a file
+    case DoorAnswer::CannotOpen:
+    case DoorAnswer::OutOfMemory: // not met: the door makes no name for such a file
         fatalExit(texts.cannotOpen, ExitCode::CannotCreate);
-    case DoorOutcome::Ready:
+    case DoorAnswer::ReadyAll:
+        settings.overwriteMode = OverwriteMode::OverwriteAll;
+        break;
+    case DoorAnswer::Ready:
         break;
     }
     // Without the write buffer the stream's own small buffer serves.
@@ -184,9 +155,14 @@ std::unique_ptr<char[]> besidePathOrExit(const RunState& state, const char* name
 // be taken for those of the pieces just made. A file of this run at that name (a piece,
 // the reminder itself) is none.
 void warnOfStaleSums(const char* reminderPath, const char* sumsPath, PieceFiles& files) {
+    const SplitRunFiles run = splitRunFiles(files);
+    RunFile reminder;
+    reminder.role = RunFileRole::Reminder;
+    reminder.name = reminderPath;
+    const RunFile ours[] = {run.source, run.pieces, reminder};
     FileIdentity sums;
-    if (queryFileIdentity(sumsPath, sums) && !stillDenotes(reminderPath, sums) &&
-        !isSourceOrPiece(files, sums, false)) {
+    if (queryFileIdentity(sumsPath, sums) &&
+        whichRunFile(ours, sums, nullptr) == RunFileRole::None) {
         errPrintf("... %s appartiene ad altri pezzi: lasciato com'" CP850_E_GRAVE ". (W5)\n",
                   sumsPath);
     }
@@ -198,16 +174,21 @@ std::unique_ptr<char[]> sumsPathOrExit(const RunState& state) {
     return besidePathOrExit(state, sumsFileName);
 }
 
-void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
-                       const ReminderFacts& facts) {
+void writeReminderFileOrExit(RunState& state, const char* source, std::int64_t pieces,
+                             PieceFiles& files, const ReminderFacts& facts) {
     const std::unique_ptr<char[]> beside = besidePathOrExit(state, reminderName);
     const char* path = beside.get();
     constexpr BesideTexts texts = {"errore: file non accessibile... (E15)",
                                    "errore di scrittura... (E16)\n"};
+    // The reminder must not be the source, a piece, nor the sums file written before it.
     ClosedRunFile sums;
     recordClosedFile(sums, facts.sumsWritten ? facts.sumsPath : nullptr);
-    ReminderAtTheDoor judged{&files, &sums};
-    ByteStream* file = openBesideOrExit(state, path, texts, isRunFileForReminder, &judged);
+    const SplitRunFiles run = splitRunFiles(files);
+    RunFile sumsFile;
+    sumsFile.role = RunFileRole::Sums;
+    sumsFile.closed = &sums;
+    const RunFile runFiles[] = {run.source, run.pieces, sumsFile};
+    ByteStream* file = openBesideOrExit(state, path, texts, runFiles);
     if (file == nullptr) {
         return;
     }
@@ -224,13 +205,19 @@ void writeReminderFile(RunState& state, const char* source, std::int64_t pieces,
     }
 }
 
-bool writeSumsFile(RunState& state, const char* path, const char* source, std::int64_t pieces,
-                   PieceFiles& files, std::span<const Sha256Digest> digests) {
+bool writeSumsFileOrExit(RunState& state, const char* path, const char* source, std::int64_t pieces,
+                         PieceFiles& files, std::span<const Sha256Digest> digests) {
     const std::unique_ptr<char[]> reminderPath = besidePathOrExit(state, reminderName);
     constexpr BesideTexts texts = {"errore: file non accessibile... (E31)",
                                    "errore di scrittura... (E32)\n"};
-    SumsAtTheDoor judged{&files, reminderPath.get()};
-    ByteStream* file = openBesideOrExit(state, path, texts, isRunFileForSums, &judged);
+    // The sums file must not be the source, a piece, the list file, nor the file that the
+    // reminder's name denotes now: the reminder comes after it and would empty it.
+    const SplitRunFiles run = splitRunFiles(files);
+    RunFile reminder;
+    reminder.role = RunFileRole::Reminder;
+    reminder.name = reminderPath.get();
+    const RunFile runFiles[] = {run.source, run.pieces, run.list, reminder};
+    ByteStream* file = openBesideOrExit(state, path, texts, runFiles);
     if (file == nullptr) {
         return false;
     }

@@ -28,8 +28,8 @@ struct ReminderFacts {
 // the source must still be open. Keeps the answer All to its question. Without a sums
 // file written, one found beside it (of an earlier split) is named by W5 and left as it
 // is.
-void writeReminderFile(RunState& state, const char* source, std::int64_t pieces, PieceFiles& files,
-                       const ReminderFacts& facts);
+void writeReminderFileOrExit(RunState& state, const char* source, std::int64_t pieces,
+                             PieceFiles& files, const ReminderFacts& facts);
 
 // "/verifica": the path of RICORDA.SHA256, beside the first piece; ends the run as when a
 // name cannot be stored when memory lacks for it.
@@ -39,5 +39,5 @@ std::unique_ptr<char[]> sumsPathOrExit(const RunState& state);
 // with a line for each of the first `pieces` pieces and one for `source`; `digests` holds
 // theirs in that order. It is passed over (W4) when it is the source, a piece, the list
 // file or the file at the reminder's name. Returns whether it was written.
-bool writeSumsFile(RunState& state, const char* path, const char* source, std::int64_t pieces,
-                   PieceFiles& files, std::span<const Sha256Digest> digests);
+bool writeSumsFileOrExit(RunState& state, const char* path, const char* source, std::int64_t pieces,
+                         PieceFiles& files, std::span<const Sha256Digest> digests);

@@ -1,6 +1,8 @@
 #include "split_arguments.h"
 
 #include "ascii_case.h"
+#include "piece_size.h"
+#include "split_help.h"
 #include "text_streams.h"
 
 ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
@@ -32,4 +34,25 @@ ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings,
         }
     }
     return ParseOutcome::Done;
+}
+
+void checkSizedPiecesOrExit(const RunSettings& settings, const PieceList& pieces,
+                            SplitArguments& arguments) {
+    if (arguments.pieceLimit == nullptr) {
+        return;
+    }
+    if (parsePieceLimit(arguments.pieceLimit, arguments.pieceLimitBytes) != SizeParse::Ok) {
+        refuseSplitCommandLine(settings, "\nerrore: valore di /dim= errato... (E28)");
+    }
+    if (settings.listFileGiven || pieceCount(pieces) > 1) {
+        refuseSplitCommandLine(settings,
+                               "\nerrore: con /dim= un solo nome di pezzo, senza lista... (E30)");
+    }
+    if (arguments.sourceName == nullptr || pieceCount(pieces) < 1) {
+        refuseSplitCommandLine(settings, "\nlinea di comando errata... (E14)");
+    }
+    if (!endsInDigits(pieceNameAt(pieces, 1))) {
+        refuseSplitCommandLine(settings,
+                               "\nerrore: il primo pezzo non termina con un numero... (E29)");
+    }
 }

@@ -16,3 +16,9 @@ struct SplitArguments {
 // the source into `arguments`, the pieces into `pieces`. Prints only the warnings.
 ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
                                    SplitArguments& arguments);
+
+// "/dim=": checks the SIZE, the one piece name ending in digits and that no list file is
+// named, before anything is opened; ends the process with its syntax error otherwise.
+// Sets arguments.pieceLimitBytes. Nothing to check without "/dim=".
+void checkSizedPiecesOrExit(const RunSettings& settings, const PieceList& pieces,
+                            SplitArguments& arguments);

@@ -2,12 +2,20 @@
 
 #include "console.h"
 #include "exit_code.h"
+#include "fatal_exit.h"
 #include "process.h"
 #include "start_up.h"
 #include "text_streams.h"
 
 void printSplitSyntax() {
     outPrintf("%s\n\n Sintassi:\n\n\t split [opt] <sorgente> file1 file2 file3...\n", banner());
+}
+
+void refuseSplitCommandLine(const RunSettings& settings, const char* text) {
+    if (!settings.quiet) {
+        printSplitSyntax();
+    }
+    fatalExit(text, ExitCode::BadCommandLine);
 }
 
 void showSplitHelp() {

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     if (outcome == ParseOutcome::NameNotStored) {
         fatalExit(nameNotStored, ExitCode::OutOfMemory);
     }
-    checkSizedPiecesOrExit(state, arguments);
+    checkSizedPiecesOrExit(state.settings, state.pieces, arguments);
     const ExitCode listCode = state.settings.listFileGiven
                                   ? reportListOutcome(state.settings, state.pieces)
                                   : ExitCode::Ok;

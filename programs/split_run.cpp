@@ -26,22 +26,14 @@ namespace {
     fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
 }
 
-[[noreturn]] void refuseCoincidingPieces() {
-    fatalExit("errore: due pezzi coincidono... (E25)", ExitCode::BadCommandLine);
-}
-
-// A syntax error: the syntax screen unless quiet, then the text.
-[[noreturn]] void refuseCommandLine(const RunSettings& settings, const char* text) {
-    if (!settings.quiet) {
-        printSplitSyntax();
-    }
-    fatalExit(text, ExitCode::BadCommandLine);
+[[noreturn]] void failHash() {
+    fatalExit("errore: impossibile calcolare lo SHA-256... (E35)", ExitCode::HashFailed);
 }
 
 void checkPieceCountOrExit(const RunState& state, const char* source) {
     // A list file always names two pieces or more by now, but may come without a source.
     if ((!state.settings.listFileGiven && pieceCount(state.pieces) < 2) || source == nullptr) {
-        refuseCommandLine(state.settings, "\nlinea di comando errata... (E14)");
+        refuseSplitCommandLine(state.settings, "\nlinea di comando errata... (E14)");
     }
 }
 
@@ -68,29 +60,24 @@ void nameSizedPiecesOrExit(RunState& state, const SplitArguments& arguments, std
     }
 }
 
-[[noreturn]] void failHash() {
-    fatalExit("errore: impossibile calcolare lo SHA-256... (E35)", ExitCode::HashFailed);
-}
-
-// "/verifica": the hash line the copy feeds, whose lane 0 hashes the piece being
-// written and lane 1 the whole source, and the digests of the pieces closed so far, then
-// the source's. No line without "/verifica".
+// "/verifica": the hash line of the run's state, whose lane 0 hashes the piece being
+// written and lane 1 the whole source, the digests of the pieces closed so far, then the
+// source's, and the path of the sums file.
 constexpr std::size_t pieceLane = 0;
 constexpr std::size_t sourceLane = 1;
 struct Verification {
-    HashLine* line = nullptr;
     std::unique_ptr<Sha256Digest[]> digests;
     std::int64_t closed = 0;
     std::unique_ptr<char[]> sumsPath; // RICORDA.SHA256, beside the first piece
 };
 
-void prepareVerificationOrExit(Verification& verification, std::int64_t pieces) {
+void startVerificationOrExit(RunState& state, Verification& verification, std::int64_t pieces) {
     verification.digests.reset(new (std::nothrow)
                                    Sha256Digest[static_cast<std::size_t>(pieces) + 1]);
     if (verification.digests == nullptr) {
         failForMemory();
     }
-    switch (startHashLine(2, verification.line)) {
+    switch (startHashLine(2, state.hashes)) {
     case HashStart::OutOfMemory:
         failForMemory();
     case HashStart::Failed:
@@ -100,14 +87,12 @@ void prepareVerificationOrExit(Verification& verification, std::int64_t pieces) 
     }
 }
 
-// The digests of the last piece and of the source, once every lane is done; a hash that
-// failed ends the run before anything more is written, its threads stopped first.
-void finishVerificationOrExit(Verification& verification, std::int64_t pieces) {
-    finishLane(verification.line, sourceLane,
-               &verification.digests[static_cast<std::size_t>(pieces)]);
-    const bool hashed = awaitHashLine(verification.line);
-    stopHashLine(verification.line);
-    verification.line = nullptr;
+// The digests of the last piece and of the source, once every lane is done; the line is
+// then stopped. A hash that failed ends the run before anything more is written.
+void finishVerificationOrExit(RunState& state, Verification& verification, std::int64_t pieces) {
+    finishLane(*state.hashes, sourceLane, &verification.digests[static_cast<std::size_t>(pieces)]);
+    const bool hashed = awaitHashLine(*state.hashes);
+    state.hashes.reset();
     if (!hashed) {
         failHash();
     }
@@ -123,16 +108,27 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
     }
 }
 
+[[noreturn]] void refusePieceAsSource() {
+    fatalExit("errore: un pezzo coincide con il file sorgente... (E24)", ExitCode::BadCommandLine);
+}
+
+[[noreturn]] void refusePieceAsList() {
+    fatalExit("errore: un pezzo coincide con il file lista... (E26)", ExitCode::BadCommandLine);
+}
+
+[[noreturn]] void refuseCoincidingPieces() {
+    fatalExit("errore: due pezzi coincidono... (E25)", ExitCode::BadCommandLine);
+}
+
 // Writing a piece that is the source would destroy it while it is read; a later piece
 // written into the file of an earlier one would destroy that one; one written into the
 // list file would destroy the list that the reminder's command reads.
 void refuseOrExit(PieceCheck check) {
     switch (check) {
     case PieceCheck::IsTheSource:
-        fatalExit("errore: un pezzo coincide con il file sorgente... (E24)",
-                  ExitCode::BadCommandLine);
+        refusePieceAsSource();
     case PieceCheck::IsTheList:
-        fatalExit("errore: un pezzo coincide con il file lista... (E26)", ExitCode::BadCommandLine);
+        refusePieceAsList();
     case PieceCheck::IsTheSums:
         fatalExit("errore: RICORDA.SHA256 coincide con un pezzo, il sorgente o la lista... (E33)",
                   ExitCode::BadCommandLine);
@@ -143,6 +139,17 @@ void refuseOrExit(PieceCheck check) {
     case PieceCheck::Distinct:
         break;
     }
+}
+
+// A piece that the door found to be one of the run's files.
+[[noreturn]] void refusePiece(RunFileRole runFile) {
+    if (runFile == RunFileRole::Source) {
+        refusePieceAsSource();
+    }
+    if (runFile == RunFileRole::List) {
+        refusePieceAsList();
+    }
+    refuseCoincidingPieces();
 }
 
 std::uint64_t measureSourceOrExit(const char* source) {
@@ -160,62 +167,48 @@ void openSourceOrExit(RunState& state, const char* source, PieceFiles& files) {
     recordSource(files, state.inputStream);
 }
 
-// Piece n at the door: what its file is, as the checks of the pieces find it.
-struct PieceAtTheDoor {
-    PieceFiles* files;
-    std::int64_t n;
-    PieceCheck check = PieceCheck::Distinct;
-};
-
-bool isRunFileForPiece(void* context, const FileIdentity& file, const OpenedFile* opened) {
-    auto& piece = *static_cast<PieceAtTheDoor*>(context);
-    piece.check = opened != nullptr ? checkOpenedPiece(*piece.files, piece.n, *opened)
-                                    : checkNamedPiece(*piece.files, file);
-    return piece.check != PieceCheck::Distinct;
-}
-
-void noticeExistingPiece(const char* path) {
-    errPrintf("%s: file gi" CP850_A_GRAVE " esistente!\n", path);
-}
-
 // Creates piece j, the first one when j is 1, as the output stream, through the door:
 // a name that denoted no file at the start is created new; a taken one is asked about
-// (the answer All is kept for the pieces after it and the reminder); a file that is the
-// source, the list file or a piece written before is refused with nothing lost.
+// (the answer All is kept for the pieces after it and the files beside them); a file
+// that is the source, the list file or a piece written before is refused with nothing
+// lost.
 void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
     RunSettings& settings = state.settings;
     const char* name = pieceNameAt(state.pieces, j);
     const bool first = j == 1;
-    PieceAtTheDoor piece{&files, j};
+    const SplitRunFiles run = splitRunFiles(files);
+    const RunFile runFiles[] = {run.source, run.list, run.pieces};
     WriteRequest request;
     request.path = name;
     request.takenAtStart = pieceExisted(files, j);
-    request.overwrite = &settings.overwriteMode;
-    request.keepAnswer = true;
-    request.notice = noticeExistingPiece;
-    request.isRunFile = isRunFileForPiece;
-    request.context = &piece;
+    request.ask = settings.overwriteMode != OverwriteMode::OverwriteAll;
+    request.notice = {"%s: file gi" CP850_A_GRAVE " esistente!\n", TextStream::Error};
+    request.runFiles = runFiles;
     // A piece made new is identified only if a later check needs it: one call a piece less.
     request.identifyCreated = false;
     const DoorOutcome outcome = openToWrite(request, state.outputStream);
-    if (outcome == DoorOutcome::RunFile) {
-        refuseOrExit(piece.check);
-    }
-    if (outcome == DoorOutcome::Declined) {
+    switch (outcome.answer) {
+    case DoorAnswer::RunFile:
+        refusePiece(outcome.runFile);
+    case DoorAnswer::Declined:
         fatalExit("*** interruzione.", ExitCode::Interrupted);
+    case DoorAnswer::ReadyAll:
+        settings.overwriteMode = OverwriteMode::OverwriteAll;
+        break;
+    case DoorAnswer::Ready:
+    case DoorAnswer::CannotOpen:
+    case DoorAnswer::OutOfMemory:
+        break;
     }
     if (!settings.quiet) {
         outPrintf("creazione pezzo '%s'\n", name);
     }
-    if (outcome != DoorOutcome::Ready) {
+    if (!isReady(outcome)) {
         fatalExit(first ? "errore: file non accessibile... (E8)"
                         : "errore: file non accessibile... (E11)",
                   ExitCode::CannotCreate);
     }
-    const OpenedFile& opened = openedFileOf(state.outputStream);
-    if (opened.created && !opened.identityKnown) {
-        recordCreatedPiece(files, j);
-    }
+    recordWrittenPiece(files, j, openedFileOf(state.outputStream));
     setBufferOrExit(state.outputStream, state.writeBuffer,
                     first ? "settaggio del buffer di scrittura fallito! (E9)"
                           : "settaggio del buffer di scrittura fallito! (E12)");
@@ -225,46 +218,46 @@ void closePieceOrExit(RunState& state, Verification& verification) {
     if (!closeRunStream(state.outputStream)) {
         fatalExit("errore di scrittura... (E13)", ExitCode::WriteError);
     }
-    if (verification.line != nullptr) {
-        finishLane(verification.line, pieceLane, &verification.digests[verification.closed++]);
+    if (state.hashes != nullptr) {
+        finishLane(*state.hashes, pieceLane, &verification.digests[verification.closed++]);
     }
     if (!state.settings.quiet) {
         outText("O.K.\n\n");
     }
 }
 
-// Every piece but the last takes pieceSize bytes, the last one the rest. A piece is
-// closed, and the next one prepared, only when a byte for the next one has been read.
+// Every piece but the last takes its share, the last one the rest. A piece is closed,
+// and the next one prepared, only when a byte for the next one has been read.
 // Returns the number of the piece still open.
 std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int64_t pieces,
                                   PieceFiles& files, Verification& verification) {
-    const std::uint64_t pieceSize = size / static_cast<std::uint64_t>(pieces);
+    const std::uint64_t share = pieceShare(size, static_cast<std::uint64_t>(pieces));
     std::int64_t j = 1;
     std::uint64_t k = 0;
     std::uint64_t copied = 0;
-    RunShare share{0, static_cast<std::uint64_t>(pieces), 0, size, monotonicMilliseconds()};
+    RunShare runShare{0, static_cast<std::uint64_t>(pieces), 0, size, monotonicMilliseconds()};
+    const CopyPlan plan{state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress,
+                        &runShare, hashLineWatcher(state.hashes.get())};
     createPieceOrExit(state, j, files);
     while (copied < size) {
         if (!fillStream(state.inputStream)) {
             fatalExit("errore di lettura... (E10)", ExitCode::ReadError);
         }
-        if (k == pieceSize && j != pieces) {
+        if (k == share && j != pieces) {
             closePieceOrExit(state, verification);
             ++j;
             createPieceOrExit(state, j, files);
             k = 0;
         }
-        // With a pieceSize of 0 the second piece, once begun, takes everything.
+        // With a share of 0 the second piece, once begun, takes everything.
         std::uint64_t run = size - copied;
-        if (j != pieces && k < pieceSize) {
-            run = std::min(run, pieceSize - k);
+        if (j != pieces && k < share) {
+            run = std::min(run, share - k);
         }
-        share.piece = static_cast<std::uint64_t>(j);
-        share.doneBefore = copied;
+        runShare.piece = static_cast<std::uint64_t>(j);
+        runShare.doneBefore = copied;
         copyBytesOrExit(state.inputStream, state.outputStream, run,
-                        {"errore di lettura... (E10)", "errore di scrittura... (E13)"},
-                        state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
-                        verification.line);
+                        {"errore di lettura... (E10)", "errore di scrittura... (E13)"}, plan);
         k += run;
         copied += run;
     }
@@ -282,26 +275,6 @@ void createRemainingPiecesOrExit(RunState& state, std::int64_t open, std::int64_
 }
 
 } // namespace
-
-void checkSizedPiecesOrExit(const RunState& state, SplitArguments& arguments) {
-    if (arguments.pieceLimit == nullptr) {
-        return;
-    }
-    const RunSettings& settings = state.settings;
-    if (parsePieceLimit(arguments.pieceLimit, arguments.pieceLimitBytes) != SizeParse::Ok) {
-        refuseCommandLine(settings, "\nerrore: valore di /dim= errato... (E28)");
-    }
-    if (settings.listFileGiven || pieceCount(state.pieces) > 1) {
-        refuseCommandLine(settings,
-                          "\nerrore: con /dim= un solo nome di pezzo, senza lista... (E30)");
-    }
-    if (arguments.sourceName == nullptr || pieceCount(state.pieces) < 1) {
-        refuseCommandLine(settings, "\nlinea di comando errata... (E14)");
-    }
-    if (!endsInDigits(pieceNameAt(state.pieces, 1))) {
-        refuseCommandLine(settings, "\nerrore: il primo pezzo non termina con un numero... (E29)");
-    }
-}
 
 void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t startTime) {
     const char* const source = arguments.sourceName;
@@ -326,7 +299,7 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
         verification.sumsPath = sumsPathOrExit(state);
         const PieceCheck sums = checkBesideFile(verification.sumsPath.get(), source, files, pieces);
         refuseOrExit(sums == PieceCheck::Coincide ? PieceCheck::IsTheSums : sums);
-        prepareVerificationOrExit(verification, pieces);
+        startVerificationOrExit(state, verification, pieces);
     }
     openSourceOrExit(state, source, files);
     reportBufferSizes(state.settings);
@@ -340,14 +313,14 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     // it was written.
     ReminderFacts facts;
     facts.form = sized ? ReminderForm::ItsOwnList : ReminderForm::AsNamed;
-    if (verification.line != nullptr) {
-        finishVerificationOrExit(verification, pieces);
+    if (state.hashes != nullptr) {
+        finishVerificationOrExit(state, verification, pieces);
         facts.sumsPath = verification.sumsPath.get();
         facts.sumsWritten =
-            writeSumsFile(state, facts.sumsPath, source, pieces, files,
-                          {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
+            writeSumsFileOrExit(state, facts.sumsPath, source, pieces, files,
+                                {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
     }
-    writeReminderFile(state, source, pieces, files, facts);
+    writeReminderFileOrExit(state, source, pieces, files, facts);
     closeRunStream(state.inputStream);
     if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);

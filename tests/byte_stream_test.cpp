@@ -2,6 +2,7 @@
 
 // The test of the blocks looks into the stream's record: where each call left the file.
 #include "byte_stream_platform.h"
+#include "writing_streams.h"
 
 #include "source_bytes.h"
 #include "temp_folder.h"

@@ -32,7 +32,7 @@ TEST(HashLine, LanesAgreeWithOneHashWhateverTheRuns) {
     for (std::size_t run : {std::size_t{1} << 0, std::size_t{4096}, std::size_t{25000},
                             std::size_t{131072}, std::size_t{131073}, std::size_t{700000}}) {
         SCOPED_TRACE(run);
-        HashLine* line = nullptr;
+        OwnedHashLine line;
         ASSERT_EQ(startHashLine(2, line), HashStart::Started);
         std::vector<Sha256Digest> pieces(ends.size());
         Sha256Digest whole{};
@@ -40,14 +40,14 @@ TEST(HashLine, LanesAgreeWithOneHashWhateverTheRuns) {
         for (std::size_t piece = 0; piece < ends.size(); ++piece) {
             while (at < ends[piece]) {
                 const std::size_t step = std::min(run, ends[piece] - at);
-                feedHashLine(line, {bytes.data() + at, step});
+                feedHashLine(*line, {bytes.data() + at, step});
                 at += step;
             }
-            finishLane(line, 0, &pieces[piece]);
+            finishLane(*line, 0, &pieces[piece]);
         }
-        finishLane(line, 1, &whole);
-        ASSERT_TRUE(awaitHashLine(line));
-        stopHashLine(line);
+        finishLane(*line, 1, &whole);
+        ASSERT_TRUE(awaitHashLine(*line));
+        line.reset();
         std::size_t from = 0;
         for (std::size_t piece = 0; piece < ends.size(); ++piece) {
             EXPECT_EQ(pieces[piece], digestOf(bytes, from, ends[piece])) << "piece " << piece;
@@ -61,17 +61,17 @@ TEST(HashLine, LanesAgreeWithOneHashWhateverTheRuns) {
 // next.
 TEST(HashLine, AwaitedAfterEachPiece) {
     const std::vector<unsigned char> bytes(400000, 0x5A);
-    HashLine* line = nullptr;
+    OwnedHashLine line;
     ASSERT_EQ(startHashLine(1, line), HashStart::Started);
     for (std::size_t from : {std::size_t{0}, std::size_t{150000}}) {
         const std::size_t to = from == 0 ? 150000 : bytes.size();
-        feedHashLine(line, {bytes.data() + from, to - from});
+        feedHashLine(*line, {bytes.data() + from, to - from});
         Sha256Digest digest{};
-        finishLane(line, 0, &digest);
-        ASSERT_TRUE(awaitHashLine(line));
+        finishLane(*line, 0, &digest);
+        ASSERT_TRUE(awaitHashLine(*line));
         EXPECT_EQ(digest, digestOf(bytes, from, to));
     }
-    stopHashLine(line);
+    line.reset();
 }
 
 TEST(Sha256, KnownAnswers) {

@@ -50,11 +50,6 @@ TEST(PieceLimit, SizesAndMediaNames) {
     }
 }
 
-// The largest piece of the usual distribution: the last one.
-std::uint64_t lastPiece(std::uint64_t size, std::uint64_t count) {
-    return size - (count - 1) * (size / count);
-}
-
 TEST(PieceLimit, TheLeastCountThatFits) {
     struct Row {
         std::uint64_t size;
@@ -76,13 +71,13 @@ TEST(PieceLimit, TheLeastCountThatFits) {
     for (const Row& row : rows) {
         const std::uint64_t count = piecesForLimit(row.size, row.limit);
         EXPECT_EQ(count, row.count) << row.size << " / " << row.limit;
-        EXPECT_LE(lastPiece(row.size, count), row.limit) << row.size << " / " << row.limit;
+        EXPECT_LE(lastPieceSize(row.size, count), row.limit) << row.size << " / " << row.limit;
     }
     // Against the definition, on a range of small cases.
     for (std::uint64_t size = 0; size <= 300; ++size) {
         for (std::uint64_t limit = 1; limit <= 40; ++limit) {
             std::uint64_t least = 2;
-            while (lastPiece(size, least) > limit) {
+            while (lastPieceSize(size, least) > limit) {
                 ++least;
             }
             ASSERT_EQ(piecesForLimit(size, limit), least) << size << " / " << limit;

@@ -7,17 +7,16 @@ set -Eeuo pipefail
 # A check that fails says where, since most of them (grep -q, test) print nothing.
 trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 windows_bin=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-x86_64-w64-mingw32-g++-posix -O2 -static "$here/launch_with_handle.cpp" -o launch.exe
+launch="$windows_bin/launch_with_handle.exe"
 
 # Runs command line $2 through the launcher with the handles set to $1; fails, naming
 # both and the code, unless it ends with code $3.
 expect_code() {
   local code=0
-  wine launch.exe "$1" "$2" </dev/null >/dev/null 2>&1 || code=$?
+  wine "$launch" "$1" "$2" </dev/null >/dev/null 2>&1 || code=$?
   if [ "$code" != "$3" ]; then
     echo "handles $1: '$2' ended with code $code, not $3" >&2
     exit 1

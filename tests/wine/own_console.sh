@@ -7,12 +7,10 @@ set -Eeuo pipefail
 # A check that fails says where, since most of them (grep -q, test) print nothing.
 trap 'echo "$0: line $LINENO: exit code $?: $BASH_COMMAND" >&2' ERR
 windows_bin=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-x86_64-w64-mingw32-g++-posix -O2 -static -D_WIN32_WINNT=0x0A00 -DNTDDI_VERSION=0x0A000006 \
-  "$here/launch_in_pseudo_console.cpp" -o launch.exe
+launch="$windows_bin/launch_in_pseudo_console.exe"
 request='Premere un tasto per chiudere la finestra...'
 
 # Fails when a file shows the request.
@@ -29,7 +27,7 @@ without_request() {
 # after the key).
 expect_code() {
   local code=0
-  wine launch.exe "$1" "$2" </dev/null >shown.txt 2>/dev/null || code=$?
+  wine "$launch" "$1" "$2" </dev/null >shown.txt 2>/dev/null || code=$?
   if [ "$code" != "$3" ]; then
     echo "$1: '$2' ended with code $code, not $3; the console showed:" >&2
     cat -v shown.txt >&2

@@ -1,7 +1,11 @@
 // The seam between the text streams and the platform (text_streams_posix.cpp,
-// text_streams_win32.cpp): the standard handles themselves. Included only by common/'s
-// own implementation.
+// text_streams_win32.cpp): the standard handles themselves. Included only by the
+// platform layer's own implementation.
 #pragma once
+
+#if !defined(SPLIT_PLATFORM_LAYER)
+#error "text_streams_platform.h is the platform layer's own: use text_streams.h"
+#endif
 
 #include <cstddef>
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 // A file of the run that is read and closed before anything is written: the list file.
 // Its identity alone proves nothing once it is closed, since the system may give its
@@ -48,7 +49,7 @@ struct PieceFiles {
     std::unique_ptr<bool[]> unidentified;
     std::int64_t firstUnidentified = 1;
     std::int64_t lastCreated = 0;
-    FileIdentity source; // the source as opened
+    FileIdentity source; // the source as opened, held open to the end
     bool sourceKnown = false;
     ClosedRunFile list;
 };
@@ -78,23 +79,51 @@ void recordSource(PieceFiles& files, const ByteStream* source);
 // Whether the name of piece n denoted a file at the start.
 bool pieceExisted(const PieceFiles& files, std::int64_t n);
 
-// What the file at the name of a piece is, looked at before a question about it: the
-// source, the list file, a piece written before, or none of them.
-PieceCheck checkNamedPiece(PieceFiles& files, const FileIdentity& file);
+// Piece n, once open for writing and found to be none of the run's files, is recorded
+// as written. A piece created new with its identity left untold can be none of the files
+// that were there: it is identified by its name only when a later check needs it. A
+// match counts, as for every piece written, while its name denotes that file.
+void recordWrittenPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened);
 
-// Piece n, open for writing and not yet emptied: the source, the list file, one of the
-// pieces written before it, or none of them, in which case it is recorded as written.
-PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened);
+// What a file of the run is to the checks of a file about to be written: which text the
+// program gives when the file would be it.
+enum class RunFileRole { None, Source, List, Piece, Sums, Reminder };
 
-// Piece n was created new, its identity left untold: it can be none of the files that
-// were there, and it is identified by its name only when a later check needs it. A
-// match then counts, as for every piece written, while its name denotes that file.
-void recordCreatedPiece(PieceFiles& files, std::int64_t n);
+// One of the files a file about to be written must not be; one of its ways of knowing a
+// file is set.
+struct RunFile {
+    RunFileRole role = RunFileRole::None;
+    // A file the run holds open (split's source): its identity alone counts.
+    const FileIdentity* heldOpen = nullptr;
+    // A file closed by now (the list file, the sums file written): while its name still
+    // denotes it.
+    const ClosedRunFile* closed = nullptr;
+    // A name, by the file it denotes when asked (the reminder about to be written).
+    const char* name = nullptr;
+    // split: the pieces written so far.
+    PieceFiles* written = nullptr;
+    // build: the pieces to join, by the files their names denote; only an open file
+    // that holds bytes, which would be lost, is taken for one of them.
+    const PieceList* pieces = nullptr;
+    std::int64_t count = 0;
+};
 
-// Whether a file is the source or one of the pieces written. A file that was just
-// created (`createdNow`) is compared only with the pieces identified already: it can be
+// Which of `files` a file is, None when none: asked of the file at a name before a
+// question (`opened` is nullptr) and of the open file before a byte of it is lost. A file
+// that was just created is compared only with the pieces identified already: it can be
 // none of those left unidentified, which were there before it.
-bool isSourceOrPiece(PieceFiles& files, const FileIdentity& file, bool createdNow);
+RunFileRole whichRunFile(std::span<const RunFile> files, const FileIdentity& file,
+                         const OpenedFile* opened);
+
+// split's source (held open from the checks of the first piece to the last file written
+// beside it), its list file and its pieces written: the files that a piece must not be,
+// and, with others, the files beside the first piece.
+struct SplitRunFiles {
+    RunFile source;
+    RunFile list;
+    RunFile pieces;
+};
+SplitRunFiles splitRunFiles(PieceFiles& files);
 
 // Whether a file is one of the first `pieces` names of `list`: one query a piece.
 bool isPiece(const FileIdentity& file, const PieceList& list, std::int64_t pieces);

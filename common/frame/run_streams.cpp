@@ -63,19 +63,38 @@ std::uint64_t nextSlice(std::uint64_t slice, std::int64_t tookMs) {
     return slice;
 }
 
+// A copy that is watched goes run by run through the buffers, each run handed to the
+// watcher as it is moved; one that is not may go by the kernel.
+CopyOutcome copyWatched(ByteStream* in, ByteStream* out, std::uint64_t count,
+                        const CopyWatcher& watcher) {
+    if (watcher.see == nullptr) {
+        return copyBytes(in, out, count);
+    }
+    while (count > 0) {
+        std::span<const unsigned char> moved;
+        const CopyOutcome outcome = copyRun(in, out, count, moved);
+        if (outcome != CopyOutcome::Ok) {
+            return outcome;
+        }
+        watcher.see(watcher.watcher, moved);
+        count -= moved.size();
+    }
+    return CopyOutcome::Ok;
+}
+
 // The copy in slices, with the clock read after each one; the slices end where the
 // buffers would have been filled or emptied all the same, so the file is read and written
 // in the same blocks as by one call.
 CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t count,
-                             const RunShare* run, HashLine* hashes) {
+                             const CopyPlan& plan) {
     CopyProgress progress;
     std::int64_t now = monotonicMilliseconds();
-    beginProgress(progress, count, now, run);
+    beginProgress(progress, count, now, plan.run);
     CopyOutcome outcome = CopyOutcome::Ok;
     std::uint64_t slice = smallestSlice;
     while (count > 0 && outcome == CopyOutcome::Ok) {
         const std::uint64_t step = count < slice ? count : slice;
-        outcome = copyBytes(in, out, step, hashes);
+        outcome = copyWatched(in, out, step, plan.watcher);
         count -= step;
         const std::int64_t before = now;
         now = monotonicMilliseconds();
@@ -86,13 +105,21 @@ CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t coun
     return outcome;
 }
 
+void feedLine(void* line, std::span<const unsigned char> bytes) {
+    feedHashLine(*static_cast<HashLine*>(line), bytes);
+}
+
 } // namespace
 
+CopyWatcher hashLineWatcher(HashLine* line) {
+    return line != nullptr ? CopyWatcher{feedLine, line} : CopyWatcher{};
+}
+
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
-                     CopyDisplay display, const RunShare* run, HashLine* hashes) {
-    const bool progress = display == CopyDisplay::Progress && standardOutputIsTerminal();
-    switch (progress ? copyWithProgress(in, out, count, run, hashes)
-                     : copyBytes(in, out, count, hashes)) {
+                     const CopyPlan& plan) {
+    const bool progress = plan.display == CopyDisplay::Progress && standardOutputIsTerminal();
+    switch (progress ? copyWithProgress(in, out, count, plan)
+                     : copyWatched(in, out, count, plan.watcher)) {
     case CopyOutcome::ReadError:
         fatalExit(texts.readError, ExitCode::ReadError);
     case CopyOutcome::WriteError:

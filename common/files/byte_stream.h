@@ -7,53 +7,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // A stream on an open file; its record belongs to the implementation
 // (byte_stream_platform.h).
 struct ByteStream;
 
-// Hashes fed by a copy (hash_line.h).
-struct HashLine;
-
 // Opens a file for reading; nullptr when it cannot be opened (a directory cannot).
 ByteStream* openForReading(const char* path);
 
-// Opens a file for writing, keeping what it holds, so that the caller can tell which file
-// it is before a byte of it is lost (openedFileOf), then empty it (emptyStream). Only
-// where nothing stands at the name is a new file created (OpenedFile::created); a
-// symbolic link that leads nowhere is never written through. nullptr on failure, also
-// when a regular file cannot be told, which must then not be written.
-ByteStream* openForWriting(const char* path);
-
-// Opens an existing file for writing, keeping what it holds, as openForWriting does, but
-// never creates one: nullptr when nothing stands at the name.
-ByteStream* openExistingForWriting(const char* path);
-
-// Creates a new file for writing, failing when anything stands at `path`: a name that
-// is free needs no question and no look at what it denotes. Created sets `stream`.
-// Without `identify` the new file's identity may be left untold (POSIX: one call less):
-// a file just made is none of the files there were, and a caller that keeps no record of
-// it needs none.
-enum class CreateOutcome { Created, Exists, Failed };
-CreateOutcome createForWriting(const char* path, ByteStream*& stream, bool identify = true);
-
-// Creates a new file for writing, as createForWriting does, that is not meant to last: it
-// is removed should the run end before closeKeptTemporary has kept it (on Windows by the
-// system, whatever ends the process; on POSIX by the owner, who knows its name).
-CreateOutcome createTemporaryForWriting(const char* path, ByteStream*& stream);
-
-// Writes out a temporary file's buffer, makes its bytes last on disk, gives it the mode
-// of the file at `model` (none when nullptr), keeps it and closes it; frees the stream.
-// False when anything failed: the file is then not kept (Windows) or left to its owner.
-bool closeKeptTemporary(ByteStream* stream, const char* model);
+// Files are opened for writing only through the door (write_door.h), which looks at
+// them first.
 
 // What the stream's file is, as its open found it.
 const OpenedFile& openedFileOf(const ByteStream* stream);
-
-// Empties the file of a stream opened for writing when it held bytes; a FIFO or a device
-// is left as it is. False when it cannot be emptied.
-bool emptyStream(ByteStream* stream);
 
 // Whether a read or a write of the stream failed (the end of a file is no failure).
 bool streamFailed(const ByteStream* stream);
@@ -90,10 +58,14 @@ enum class CopyOutcome { Ok, ReadError, WriteError };
 // kernel where it can, from the next byte to hand out, also one the read buffer holds
 // already; where it cannot, or fails, the buffers go on from where it stopped, with what
 // they hold, and find a failure as they would have.
-// With a hash line, every byte copied is handed to it, in order; the bytes then go
-// through the buffers, never by the kernel.
-CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count,
-                      HashLine* hashes = nullptr);
+CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count);
+
+// Moves one run of at most `count` bytes (more than none) from `in` to `out` through
+// the buffers, never by the kernel, as copyBytes does it: what the read buffer holds, up
+// to what the write buffer has room for. When Ok, `moved` shows the bytes moved, where
+// they stay readable until the next call on either stream, for whoever watches the copy.
+CopyOutcome copyRun(ByteStream* in, ByteStream* out, std::uint64_t count,
+                    std::span<const unsigned char>& moved);
 
 // Which file an open stream is on (see FileIdentity), asked of the open file; false when
 // it cannot be told.

@@ -96,12 +96,6 @@ bool isWrittenPiece(const PieceFiles& files, const FileIdentity& file) {
     return k != 0 && stillDenotes(pieceNameAt(*files.names, k), file);
 }
 
-// The source is open from the checks of the first piece to those of the reminder: its
-// number cannot go to another file meanwhile.
-bool isSource(const PieceFiles& files, const FileIdentity& file) {
-    return files.sourceKnown && sameFile(files.source, file);
-}
-
 // Memory is taken without exceptions, so that its lack is a status at any limit.
 bool allocate(std::int64_t pieces, PieceFiles& files) {
     if (pieces >= std::numeric_limits<std::uint32_t>::max() / 2) {
@@ -249,43 +243,59 @@ bool pieceExisted(const PieceFiles& files, std::int64_t n) {
     return files.existed[n - 1];
 }
 
-PieceCheck checkNamedPiece(PieceFiles& files, const FileIdentity& file) {
-    identifyCreatedPieces(files);
-    if (isSource(files, file)) {
-        return PieceCheck::IsTheSource;
-    }
-    if (isClosedFile(files.list, file)) {
-        return PieceCheck::IsTheList;
-    }
-    return isWrittenPiece(files, file) ? PieceCheck::Coincide : PieceCheck::Distinct;
-}
-
-// One probe of the table: a slot found for a piece whose name denotes another file by
-// now is taken over.
-PieceCheck checkOpenedPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened) {
-    if (!opened.identityKnown) {
-        return PieceCheck::Distinct;
-    }
-    if (isSource(files, opened.identity)) {
-        return PieceCheck::IsTheSource;
-    }
-    if (isClosedFile(files.list, opened.identity)) {
-        return PieceCheck::IsTheList;
-    }
-    identifyCreatedPieces(files);
-    return recordWritten(files, n, opened.identity) ? PieceCheck::Distinct : PieceCheck::Coincide;
-}
-
-void recordCreatedPiece(PieceFiles& files, std::int64_t n) {
-    files.unidentified[n - 1] = true;
-    files.lastCreated = n;
-}
-
-bool isSourceOrPiece(PieceFiles& files, const FileIdentity& file, bool createdNow) {
-    if (!createdNow) {
+void recordWrittenPiece(PieceFiles& files, std::int64_t n, const OpenedFile& opened) {
+    if (opened.identityKnown) {
         identifyCreatedPieces(files);
+        recordWritten(files, n, opened.identity);
+    } else if (opened.created) {
+        files.unidentified[n - 1] = true;
+        files.lastCreated = n;
     }
-    return isSource(files, file) || isWrittenPiece(files, file);
+}
+
+SplitRunFiles splitRunFiles(PieceFiles& files) {
+    SplitRunFiles run;
+    run.source.role = RunFileRole::Source;
+    run.source.heldOpen = files.sourceKnown ? &files.source : nullptr;
+    run.list.role = RunFileRole::List;
+    run.list.closed = &files.list;
+    run.pieces.role = RunFileRole::Piece;
+    run.pieces.written = &files;
+    return run;
+}
+
+namespace {
+
+bool isRunFile(const RunFile& run, const FileIdentity& file, const OpenedFile* opened) {
+    if (run.heldOpen != nullptr) {
+        return sameFile(*run.heldOpen, file);
+    }
+    if (run.closed != nullptr) {
+        return isClosedFile(*run.closed, file);
+    }
+    if (run.name != nullptr) {
+        return stillDenotes(run.name, file);
+    }
+    if (run.written != nullptr) {
+        if (opened == nullptr || !opened->created) {
+            identifyCreatedPieces(*run.written);
+        }
+        return isWrittenPiece(*run.written, file);
+    }
+    return run.pieces != nullptr && opened != nullptr && opened->holdsBytes &&
+           isPiece(file, *run.pieces, run.count);
+}
+
+} // namespace
+
+RunFileRole whichRunFile(std::span<const RunFile> files, const FileIdentity& file,
+                         const OpenedFile* opened) {
+    for (const RunFile& run : files) {
+        if (isRunFile(run, file, opened)) {
+            return run.role;
+        }
+    }
+    return RunFileRole::None;
 }
 
 bool isPiece(const FileIdentity& file, const PieceList& list, std::int64_t pieces) {

@@ -10,6 +10,7 @@ bool closeRunStream(ByteStream*& stream) {
 
 void releaseAtExit() {
     RunState& state = processState;
+    state.hashes.reset();
     closeRunStream(state.inputStream);
     closeRunStream(state.outputStream);
     removeReplacement(state.replacement, state.outputStream);

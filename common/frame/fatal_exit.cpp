@@ -5,6 +5,8 @@
 #include "text_streams.h"
 
 void fatalExit(const char* message, ExitCode code) {
+    // No lane is hashing while a failed run ends.
+    processState.hashes.reset();
     if (message != nullptr && !processState.settings.quiet) {
         errAlert(message);
     }

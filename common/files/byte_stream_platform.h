@@ -4,6 +4,10 @@
 // implementation.
 #pragma once
 
+#if !defined(SPLIT_FILES_LAYER)
+#error "byte_stream_platform.h is the streams' own: use byte_stream.h"
+#endif
+
 #include "opened_file.h"
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 
 #include "byte_stream.h"
 #include "copy_progress.h"
+#include "hash_line.h"
 #include "run_state.h"
 
 #include <span>
@@ -39,15 +40,32 @@ struct CopyTexts {
 // only on a terminal.
 enum class CopyDisplay { Silent, Progress };
 
+// Whoever sees the bytes a copy moves (a hash line): each block, in order, once moved.
+// The byte streams know nothing of it: the copy loop below hands the blocks over.
+struct CopyWatcher {
+    void (*see)(void* watcher, std::span<const unsigned char> bytes) = nullptr;
+    void* watcher = nullptr;
+};
+
+// A watcher that hands the bytes to a hash line; none for nullptr.
+CopyWatcher hashLineWatcher(HashLine* line);
+
+// How a copy is made: whether it may show its progress line, its share of a run of
+// several pieces (nullptr: none), and who watches its bytes.
+struct CopyPlan {
+    CopyDisplay display = CopyDisplay::Silent;
+    const RunShare* run = nullptr;
+    CopyWatcher watcher;
+};
+
 // Moves `count` bytes from `in` to `out` (copyBytes); ends the process with the text of
 // the side that failed. With Progress and standard output on a terminal, a copy that
-// lasts shows its progress line, which is erased before the copy returns or fails.
-// A copy that is a piece of a run of several tells its share of the run (`run`), in
-// the line, where the width allows.
-// A hash line, when given, is handed the bytes copied (copyBytes).
+// lasts shows its progress line, which is erased before the copy returns or fails; a
+// copy that is a piece of a run of several tells its share of the run, where the width
+// allows. A watched copy goes through the buffers, never by the kernel, each run of
+// bytes handed to the watcher as it is moved.
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
-                     CopyDisplay display, const RunShare* run = nullptr,
-                     HashLine* hashes = nullptr);
+                     const CopyPlan& plan);
 
 // The buffer report, when "buf=" was given and the run is not quiet.
 void reportBufferSizes(const RunSettings& settings);

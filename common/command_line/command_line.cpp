@@ -10,53 +10,79 @@ void warnIgnored(const char* argument) {
     errPrintf("... %s ignorato: parametro duplicato. (W1)\n", argument);
 }
 
+namespace {
+
+// One option both programs take: its word (letters in any case; a word that ends in '='
+// or is "@" is followed by its value), whether it was taken already, which makes a
+// repeat W1, and what taking it sets.
+struct OptionRow {
+    const char* word;
+    bool (*taken)(const RunSettings& settings, bool piecesNamed);
+    void (*take)(RunSettings& settings, const char* value);
+};
+
+constexpr OptionRow optionRows[] = {
+    {"/q",
+     [](const RunSettings& settings, bool) {
+         return settings.overwriteMode == OverwriteMode::OverwriteAll;
+     },
+     [](RunSettings& settings, const char*) {
+         settings.overwriteMode = OverwriteMode::OverwriteAll;
+     }},
+    {"/quiet", [](const RunSettings& settings, bool) { return settings.quiet; },
+     [](RunSettings& settings, const char*) {
+         settings.quiet = true;
+         settings.overwriteMode = OverwriteMode::OverwriteAll;
+     }},
+    {"/time", [](const RunSettings& settings, bool) { return settings.timeFlag; },
+     [](RunSettings& settings, const char*) { settings.timeFlag = true; }},
+    {"/verifica", [](const RunSettings& settings, bool) { return settings.verify; },
+     [](RunSettings& settings, const char*) { settings.verify = true; }},
+    {"buf=", [](const RunSettings& settings, bool) { return settings.bufferGiven; },
+     [](RunSettings& settings, const char* value) {
+         settings.bufferGiven = true;
+         settings.halfBuffer = parseBufferNumber(value) / 2;
+     }},
+    // An "@" after a piece name is passed over.
+    {"@",
+     [](const RunSettings& settings, bool piecesNamed) {
+         return settings.listFileGiven || piecesNamed;
+     },
+     [](RunSettings& settings, const char* value) {
+         settings.listFileGiven = true;
+         settings.listPath = value;
+     }},
+};
+
+// The row whose word the argument is, or begins with for an option with a value.
+const OptionRow* rowOf(const char* argument) {
+    for (const OptionRow& row : optionRows) {
+        const std::string_view word = row.word;
+        const bool withValue = word.back() == '=' || word == "@";
+        if (withValue ? startsWithIgnoringCase(argument, word)
+                      : equalsIgnoringCase(argument, word)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piecesNamed) {
     // "--help" and "-h" too, as POSIX users ask for it.
     const std::string_view word(argument);
     if (word == "/?" || word == "--help" || word == "-h") {
         return OptionOutcome::HelpAsked;
     }
-    if (equalsIgnoringCase(argument, "/q")) {
-        if (settings.overwriteMode == OverwriteMode::OverwriteAll) {
-            warnIgnored(argument);
-        } else {
-            settings.overwriteMode = OverwriteMode::OverwriteAll;
-        }
-    } else if (equalsIgnoringCase(argument, "/quiet")) {
-        if (settings.quiet) {
-            warnIgnored(argument);
-        } else {
-            settings.quiet = true;
-            settings.overwriteMode = OverwriteMode::OverwriteAll;
-        }
-    } else if (equalsIgnoringCase(argument, "/time")) {
-        if (settings.timeFlag) {
-            warnIgnored(argument);
-        } else {
-            settings.timeFlag = true;
-        }
-    } else if (equalsIgnoringCase(argument, "/verifica")) {
-        if (settings.verify) {
-            warnIgnored(argument);
-        } else {
-            settings.verify = true;
-        }
-    } else if (startsWithIgnoringCase(argument, "buf=")) {
-        if (settings.bufferGiven) {
-            warnIgnored(argument);
-        } else {
-            settings.bufferGiven = true;
-            settings.halfBuffer = parseBufferNumber(argument + 4) / 2;
-        }
-    } else if (argument[0] == '@') {
-        if (settings.listFileGiven || piecesNamed) {
-            warnIgnored(argument);
-        } else {
-            settings.listFileGiven = true;
-            settings.listPath = argument + 1;
-        }
-    } else {
+    const OptionRow* row = rowOf(argument);
+    if (row == nullptr) {
         return OptionOutcome::NotAnOption;
+    }
+    if (row->taken(settings, piecesNamed)) {
+        warnIgnored(argument);
+    } else {
+        row->take(settings, argument + std::string_view(row->word).size());
     }
     return OptionOutcome::Taken;
 }

@@ -89,9 +89,9 @@ void runLane(HashLine* line, std::size_t lane) {
 
 } // namespace
 
-HashStart startHashLine(std::size_t lanes, HashLine*& line) {
-    line = nullptr;
-    std::unique_ptr<HashLine> made(new (std::nothrow) HashLine);
+HashStart startHashLine(std::size_t lanes, OwnedHashLine& line) {
+    line.reset();
+    OwnedHashLine made(new (std::nothrow) HashLine);
     if (made == nullptr || lanes == 0 || lanes > mostLanes) {
         return HashStart::OutOfMemory;
     }
@@ -108,54 +108,51 @@ HashStart startHashLine(std::size_t lanes, HashLine*& line) {
             return HashStart::Failed;
         }
     }
+    // A thread that cannot start leaves the ones started to the handle, which stops them.
     try {
         for (std::size_t lane = 0; lane < lanes; ++lane) {
             made->threads[lane] = std::thread(runLane, made.get(), lane);
         }
     } catch (...) {
-        stopHashLine(made.release());
         return HashStart::Failed;
     }
-    line = made.release();
+    line = std::move(made);
     return HashStart::Started;
 }
 
-void feedHashLine(HashLine* line, std::span<const unsigned char> bytes) {
+void feedHashLine(HashLine& line, std::span<const unsigned char> bytes) {
     while (!bytes.empty()) {
-        Block& block = line->blocks[line->handedOver % blockCount];
+        Block& block = line.blocks[line.handedOver % blockCount];
         const std::size_t room = blockSize - block.length;
         const std::size_t step = std::min(room, bytes.size());
         std::memcpy(block.bytes.get() + block.length, bytes.data(), step);
         block.length += step;
         bytes = bytes.subspan(step);
         if (block.length == blockSize) {
-            handOver(*line);
+            handOver(line);
         }
     }
 }
 
-void finishLane(HashLine* line, std::size_t lane, Sha256Digest* digest) {
+void finishLane(HashLine& line, std::size_t lane, Sha256Digest* digest) {
     // The digest is taken right after the bytes handed over so far: the block goes to the
     // lanes now, and the bytes after it fill the next one.
-    line->blocks[line->handedOver % blockCount].finishInto[lane] = digest;
-    handOver(*line);
+    line.blocks[line.handedOver % blockCount].finishInto[lane] = digest;
+    handOver(line);
 }
 
-bool awaitHashLine(HashLine* line) {
+bool awaitHashLine(HashLine& line) {
     // A block with a finish mark is handed over at once (finishLane): one being filled
     // holds bytes only.
-    if (line->blocks[line->handedOver % blockCount].length > 0) {
-        handOver(*line);
+    if (line.blocks[line.handedOver % blockCount].length > 0) {
+        handOver(line);
     }
-    std::unique_lock<std::mutex> held(line->lock);
-    line->changed.wait(held, [line] { return leastDone(*line) == line->handedOver; });
-    return !line->failed;
+    std::unique_lock<std::mutex> held(line.lock);
+    line.changed.wait(held, [&line] { return leastDone(line) == line.handedOver; });
+    return !line.failed;
 }
 
-void stopHashLine(HashLine* line) {
-    if (line == nullptr) {
-        return;
-    }
+void HashLineStop::operator()(HashLine* line) const {
     {
         std::lock_guard<std::mutex> held(line->lock);
         line->stopping = true;

@@ -2,6 +2,8 @@
 
 #include "overwrite_question.h"
 #include "process.h"
+#include "text_streams.h"
+#include "writing_streams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,25 +18,43 @@ struct Seen {
     FileIdentity file;
 };
 
+DoorOutcome answered(DoorAnswer answer, RunFileRole runFile = RunFileRole::None) {
+    return {answer, runFile};
+}
+
+// Which of the run's files a file is.
+RunFileRole runFileOf(const WriteRequest& request, const FileIdentity& file,
+                      const OpenedFile* opened) {
+    return whichRunFile(request.runFiles, file, opened);
+}
+
 // What stands at a taken name is looked at first, so that one of the run's files is
-// refused without a question; a name that is free again by now needs none. The answer
-// All is kept where the request says so.
+// refused without a question; a name that is free again by now needs none.
 DoorOutcome askAbout(const WriteRequest& request, const Seen& seen) {
     if (seen.look == NameLook::Free) {
-        return DoorOutcome::Ready;
+        return answered(DoorAnswer::Ready);
     }
-    if (seen.look == NameLook::File && request.isRunFile(request.context, seen.file, nullptr)) {
-        return DoorOutcome::RunFile;
+    if (seen.look == NameLook::File) {
+        const RunFileRole runFile = runFileOf(request, seen.file, nullptr);
+        if (runFile != RunFileRole::None) {
+            return answered(DoorAnswer::RunFile, runFile);
+        }
     }
-    request.notice(request.path);
-    const PromptAnswer answer = askContinue();
-    if (answer == PromptAnswer::No || answer == PromptAnswer::Terminate) {
-        return DoorOutcome::Declined;
+    if (request.notice.stream == TextStream::Output) {
+        outPrintf(request.notice.format, request.path);
+    } else {
+        errPrintf(request.notice.format, request.path);
     }
-    if (answer == PromptAnswer::All && request.keepAnswer) {
-        *request.overwrite = OverwriteMode::OverwriteAll;
+    switch (askContinue()) {
+    case PromptAnswer::No:
+    case PromptAnswer::Terminate:
+        return answered(DoorAnswer::Declined);
+    case PromptAnswer::All:
+        return answered(DoorAnswer::ReadyAll);
+    case PromptAnswer::Yes:
+        break;
     }
-    return DoorOutcome::Ready;
+    return answered(DoorAnswer::Ready);
 }
 
 // Whether the file opened after the question is the one the question was about: the
@@ -66,19 +86,23 @@ void withdraw(const char* path, ByteStream*& stream) {
 }
 
 // The open file is compared with the run's files, then with the file asked about, and
-// only then emptied.
-DoorOutcome admit(const WriteRequest& request, const Seen& seen, ByteStream*& stream) {
+// only then emptied. `asked` is the door's answer so far, Ready or ReadyAll.
+DoorOutcome admit(const WriteRequest& request, const Seen& seen, DoorOutcome asked,
+                  ByteStream*& stream) {
     const OpenedFile& opened = openedFileOf(stream);
-    if (opened.identityKnown && request.isRunFile(request.context, opened.identity, &opened)) {
-        withdraw(request.path, stream);
-        return DoorOutcome::RunFile;
+    if (opened.identityKnown) {
+        const RunFileRole runFile = runFileOf(request, opened.identity, &opened);
+        if (runFile != RunFileRole::None) {
+            withdraw(request.path, stream);
+            return answered(DoorAnswer::RunFile, runFile);
+        }
     }
     if (!isTheFileAsked(seen, opened) || !emptyStream(stream)) {
         closeStream(stream);
         stream = nullptr;
-        return DoorOutcome::CannotOpen;
+        return answered(DoorAnswer::CannotOpen);
     }
-    return DoorOutcome::Ready;
+    return asked;
 }
 
 // The new file of a replacement: a short name of its own in the target's folder,
@@ -106,13 +130,14 @@ void writeTemporaryMarks(char* marks, std::uint64_t seed) {
     }
 }
 
-DoorOutcome createTemporaryBeside(Replacement& replacement, ByteStream*& stream) {
+DoorOutcome createTemporaryBeside(Replacement& replacement, DoorOutcome asked,
+                                  ByteStream*& stream) {
     const std::string_view folder = directoryPart(replacement.target.get());
     const std::size_t length =
         folder.size() + temporaryStem.size() + temporaryMarks + temporaryEnd.size();
     std::unique_ptr<char[]> path(new (std::nothrow) char[length + 1]);
     if (path == nullptr) {
-        return DoorOutcome::OutOfMemory;
+        return answered(DoorAnswer::OutOfMemory);
     }
     char* at = std::copy(folder.begin(), folder.end(), path.get());
     at = std::copy(temporaryStem.begin(), temporaryStem.end(), at);
@@ -131,14 +156,14 @@ DoorOutcome createTemporaryBeside(Replacement& replacement, ByteStream*& stream)
             replacement.temporaryFile = openedFileOf(stream).identity;
             replacement.temporary = std::move(path);
             setRemovedAtSignal(replacement.temporary.get());
-            return DoorOutcome::Ready;
+            return asked;
         case CreateOutcome::Failed:
-            return DoorOutcome::CannotOpen;
+            return answered(DoorAnswer::CannotOpen);
         case CreateOutcome::Exists:
             break;
         }
     }
-    return DoorOutcome::CannotOpen;
+    return answered(DoorAnswer::CannotOpen);
 }
 
 // A regular file to be replaced: asked about, then opened as it is and closed again, to
@@ -146,28 +171,33 @@ DoorOutcome createTemporaryBeside(Replacement& replacement, ByteStream*& stream)
 // none of the run's files; nothing of it changes.
 DoorOutcome checkReplacedFile(const WriteRequest& request, const Seen& seen,
                               Replacement& replacement) {
-    if (*request.overwrite != OverwriteMode::OverwriteAll) {
-        const DoorOutcome asked = askAbout(request, seen);
-        if (asked != DoorOutcome::Ready) {
+    DoorOutcome asked = answered(DoorAnswer::Ready);
+    if (request.ask) {
+        asked = askAbout(request, seen);
+        if (!isReady(asked)) {
             return asked;
         }
-    } else if (request.isRunFile(request.context, seen.file, nullptr)) {
-        return DoorOutcome::RunFile;
+    } else if (const RunFileRole runFile = runFileOf(request, seen.file, nullptr);
+               runFile != RunFileRole::None) {
+        return answered(DoorAnswer::RunFile, runFile);
     }
     ByteStream* existing = openExistingForWriting(replacement.target.get());
     if (existing == nullptr) {
-        return DoorOutcome::CannotOpen;
+        return answered(DoorAnswer::CannotOpen);
     }
     const OpenedFile opened = openedFileOf(existing);
     closeStream(existing);
-    if (opened.identityKnown && request.isRunFile(request.context, opened.identity, &opened)) {
-        return DoorOutcome::RunFile;
+    if (opened.identityKnown) {
+        const RunFileRole runFile = runFileOf(request, opened.identity, &opened);
+        if (runFile != RunFileRole::None) {
+            return answered(DoorAnswer::RunFile, runFile);
+        }
     }
     if (!isTheFileAsked(seen, opened)) {
-        return DoorOutcome::CannotOpen;
+        return answered(DoorAnswer::CannotOpen);
     }
     replacement.asked = opened.identityKnown ? opened.identity : seen.file;
-    return DoorOutcome::Ready;
+    return asked;
 }
 
 } // namespace
@@ -177,26 +207,27 @@ DoorOutcome openToWrite(const WriteRequest& request, ByteStream*& stream) {
     if (!request.takenAtStart) {
         switch (createForWriting(request.path, stream, request.identifyCreated)) {
         case CreateOutcome::Created:
-            return admit(request, Seen{}, stream);
+            return admit(request, Seen{}, answered(DoorAnswer::Ready), stream);
         case CreateOutcome::Failed:
-            return DoorOutcome::CannotOpen;
+            return answered(DoorAnswer::CannotOpen);
         case CreateOutcome::Exists:
             break;
         }
     }
     Seen seen;
-    if (*request.overwrite != OverwriteMode::OverwriteAll) {
+    DoorOutcome asked = answered(DoorAnswer::Ready);
+    if (request.ask) {
         seen.look = lookAtName(request.path, seen.file);
-        const DoorOutcome asked = askAbout(request, seen);
-        if (asked != DoorOutcome::Ready) {
+        asked = askAbout(request, seen);
+        if (!isReady(asked)) {
             return asked;
         }
     }
     stream = openForWriting(request.path);
     if (stream == nullptr) {
-        return DoorOutcome::CannotOpen;
+        return answered(DoorAnswer::CannotOpen);
     }
-    return admit(request, seen, stream);
+    return admit(request, seen, asked, stream);
 }
 
 DoorOutcome openToReplace(const WriteRequest& request, Replacement& replacement,
@@ -204,7 +235,7 @@ DoorOutcome openToReplace(const WriteRequest& request, Replacement& replacement,
     stream = nullptr;
     replacement.target = pathLedTo(request.path);
     if (replacement.target == nullptr) {
-        return DoorOutcome::OutOfMemory;
+        return answered(DoorAnswer::OutOfMemory);
     }
     Seen seen;
     seen.look = lookAtName(replacement.target.get(), seen.file);
@@ -216,13 +247,14 @@ DoorOutcome openToReplace(const WriteRequest& request, Replacement& replacement,
         return openToWrite(request, stream);
     }
     replacement.targetWasFree = seen.look == NameLook::Free;
+    DoorOutcome asked = answered(DoorAnswer::Ready);
     if (!replacement.targetWasFree) {
-        const DoorOutcome checked = checkReplacedFile(request, seen, replacement);
-        if (checked != DoorOutcome::Ready) {
-            return checked;
+        asked = checkReplacedFile(request, seen, replacement);
+        if (!isReady(asked)) {
+            return asked;
         }
     }
-    return createTemporaryBeside(replacement, stream);
+    return createTemporaryBeside(replacement, asked, stream);
 }
 
 PlaceOutcome putInPlace(Replacement& replacement, ByteStream*& stream,

@@ -1,46 +1,65 @@
 // The one door every file the programs write goes through: a piece, the reminder, the
-// destination. A free name is created as a new file, with no question; a taken one is
-// looked at, asked about, then opened as it is. The open file is compared with the files
-// of the run it must not be, and only then emptied, so that a name that has come to
-// denote one of them meanwhile loses nothing.
+// sums file, the destination. A free name is created as a new file, with no question; a
+// taken one is looked at, asked about, then opened as it is. The open file is compared
+// with the files of the run it must not be, and with the file asked about, and only then
+// emptied, so that a name that has come to denote another file meanwhile loses nothing.
+// Files are opened for writing nowhere else (writing_streams.h is the door's own).
 #pragma once
 
 #include "byte_stream.h"
 #include "file_system.h"
-#include "run_settings.h"
+#include "same_file.h"
 
 #include <memory>
+#include <span>
+
+// Which of the standard streams a text goes to.
+enum class TextStream { Output, Error };
+
+// The line that stands before the question: `format`, the program's own text, with the
+// name in the place of its one %s.
+struct Notice {
+    const char* format = nullptr;
+    TextStream stream = TextStream::Error;
+};
 
 // What the caller says of the file it wants written.
 struct WriteRequest {
     const char* path = nullptr;
     // The name denoted a file when the run began: no creation is tried.
     bool takenAtStart = false;
-    // The run's mode: no question with OverwriteAll. When the answer is kept, All sets it.
-    OverwriteMode* overwrite = nullptr;
-    bool keepAnswer = false;
-    // Writes the notice that stands before the question ("... già esistente!").
-    void (*notice)(const char* path) = nullptr;
-    // Whether a file is one of the run's files that this one must not be: asked of the file
-    // at the name before a question (opened is nullptr), and of the open file before it
-    // is emptied. `context` is the caller's own.
-    bool (*isRunFile)(void* context, const FileIdentity& file, const OpenedFile* opened) = nullptr;
-    void* context = nullptr;
-    // Whether a file created new is identified (createForWriting): one whose identity is
-    // left untold is not compared (it can be none of the run's files), and the caller
-    // records it as it needs.
+    // Whether a taken name is asked about; not once the answer was All, nor with /q.
+    bool ask = true;
+    Notice notice;
+    // The files of the run that this one must not be.
+    std::span<const RunFile> runFiles;
+    // Whether a file created new is identified: one whose identity is left untold is not
+    // compared (it can be none of the run's files), and the caller records it as it
+    // needs (recordWrittenPiece).
     bool identifyCreated = true;
 };
 
-enum class DoorOutcome {
+// What the door answers. ReadyAll: as Ready, after the answer All, which the caller
+// keeps or not; the door keeps nothing.
+enum class DoorAnswer {
     Ready,       // open and empty: the stream is set
-    RunFile,     // one of the run's files: left as it was
+    ReadyAll,    // the same, and the question was answered All
+    RunFile,     // one of the run's files, `runFile` tells which: left as it was
     Declined,    // the answer was No or Terminate
     CannotOpen,  // it could not be created, opened or emptied
     OutOfMemory, // no room for a name the door makes
 };
+struct DoorOutcome {
+    DoorAnswer answer = DoorAnswer::CannotOpen;
+    RunFileRole runFile = RunFileRole::None;
+};
 
-// Opens the file of the request into `stream`, which is nullptr unless Ready. A file that
+// Whether the door answered with an open stream.
+constexpr bool isReady(DoorOutcome outcome) {
+    return outcome.answer == DoorAnswer::Ready || outcome.answer == DoorAnswer::ReadyAll;
+}
+
+// Opens the file of the request into `stream`, which is nullptr unless ready. A file that
 // the door created and then found to be one of the run's files is removed again. The
 // file asked about is the file emptied: when the open after the question finds another
 // one at the name (a link swapped in, a file replaced), nothing is emptied, CannotOpen.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_stream.h"
+#include "hash_line.h"
 #include "piece_list.h"
 #include "run_settings.h"
 #include "write_door.h"
@@ -26,6 +27,8 @@ struct RunState {
     // build's destination under "/verifica": the new file the join goes into until it
     // takes the destination's place, removed on every other end of the run.
     Replacement replacement;
+    // "/verifica": the hashes fed by the copies, stopped before a fatal text (fatalExit).
+    OwnedHashLine hashes;
 };
 
 // The one instance: the program's entry hands it to the run, and the clean-up at exit
@@ -37,6 +40,7 @@ extern RunState processState;
 // written). A variable already cleared is true.
 bool closeRunStream(ByteStream*& stream);
 
-// Runs once at the end of the process: closes what is still open, removes a replacement's
-// new file that was not kept, frees the buffers and the piece list of processState.
+// Runs once at the end of the process: stops the hash line, closes what is still open,
+// removes a replacement's new file that was not kept, frees the buffers and the piece
+// list of processState.
 void releaseAtExit();

@@ -1,6 +1,6 @@
 #include "byte_stream.h"
 #include "byte_stream_platform.h"
-#include "hash_line.h"
+#include "writing_streams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -230,9 +230,30 @@ std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t co
 
 } // namespace
 
-CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count, HashLine* hashes) {
+CopyOutcome copyRun(ByteStream* in, ByteStream* out, std::uint64_t count,
+                    std::span<const unsigned char>& moved) {
+    // The next byte must be read before it is written, as in a byte-wise copy.
+    if (!fillStream(in)) {
+        return CopyOutcome::ReadError;
+    }
+    if (out->end >= blockLimit(out) && !flushStream(out)) {
+        return CopyOutcome::WriteError;
+    }
+    // The limit again: a flush has just moved the file position.
+    std::size_t run = std::min(in->end - in->start, blockLimit(out) - out->end);
+    if (run > count) {
+        run = static_cast<std::size_t>(count);
+    }
+    std::memcpy(out->buffer + out->end, in->buffer + in->start, run);
+    moved = {in->buffer + in->start, run};
+    in->start += run;
+    out->end += run;
+    return CopyOutcome::Ok;
+}
+
+CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
     while (count > 0) {
-        if (hashes == nullptr && kernelMayCopy(in, out, count)) {
+        if (kernelMayCopy(in, out, count)) {
             // What waits in the write buffer goes first, so that the bytes stay in order.
             if (!flushStream(out)) {
                 return CopyOutcome::WriteError;
@@ -243,25 +264,12 @@ CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count, Hash
             }
             continue;
         }
-        // The next byte must be read before it is written, as in a byte-wise copy.
-        if (!fillStream(in)) {
-            return CopyOutcome::ReadError;
+        std::span<const unsigned char> moved;
+        const CopyOutcome outcome = copyRun(in, out, count, moved);
+        if (outcome != CopyOutcome::Ok) {
+            return outcome;
         }
-        if (out->end >= blockLimit(out) && !flushStream(out)) {
-            return CopyOutcome::WriteError;
-        }
-        // The limit again: a flush has just moved the file position.
-        std::size_t run = std::min(in->end - in->start, blockLimit(out) - out->end);
-        if (run > count) {
-            run = static_cast<std::size_t>(count);
-        }
-        std::memcpy(out->buffer + out->end, in->buffer + in->start, run);
-        if (hashes != nullptr) {
-            feedHashLine(hashes, {in->buffer + in->start, run});
-        }
-        in->start += run;
-        out->end += run;
-        count -= run;
+        count -= moved.size();
     }
     return CopyOutcome::Ok;
 }
