@@ -1,14 +1,34 @@
 #include "build_arguments.h"
 
+#include "ascii_case.h"
 #include "text_streams.h"
+
+#include <string_view>
+
+bool isReminderOption(const char* argument) {
+    const std::string_view word = argument;
+    return startsWithIgnoringCase(word, "/ricorda") && (word.size() == 8 || word[8] == '=');
+}
 
 ParseOutcome parseBuildCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
                                    BuildArguments& arguments) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
+        // "/ricorda[=PATH]": build's own option, the join of a reminder.
+        if (isReminderOption(argument)) {
+            if (arguments.reminderPath != nullptr) {
+                warnIgnored(argument);
+            } else {
+                arguments.reminderPath = argument[8] == '=' ? argument + 9 : "RICORDA.TXT";
+            }
+            continue;
+        }
         const OptionOutcome option = takeOption(argument, settings, pieceCount(pieces) > 0);
         if (option == OptionOutcome::HelpAsked) {
             return ParseOutcome::HelpAsked;
+        }
+        if (option == OptionOutcome::PlainHelpAsked) {
+            return ParseOutcome::PlainHelpAsked;
         }
         if (option == OptionOutcome::Taken) {
             continue;

@@ -1,8 +1,10 @@
 #include "build_arguments.h"
 #include "build_help.h"
 #include "build_run.h"
+#include "console.h"
 #include "fatal_exit.h"
 #include "process.h"
+#include "reminder_command.h"
 #include "run_state.h"
 #include "start_up.h"
 
@@ -44,8 +46,16 @@ int main(int argc, char** argv) {
     if (outcome == ParseOutcome::HelpAsked) {
         showBuildHelp();
     }
+    // Started alone in a console of its own with no argument (from Explorer), the program
+    // shows what it is for; the console then waits for a key once, as at every end there.
+    if (outcome == ParseOutcome::PlainHelpAsked || (argc == 1 && consoleIsTheProgramsOwn())) {
+        showPlainBuildHelp();
+    }
     if (outcome == ParseOutcome::NameNotStored) {
         fatalExit(nameNotStored, ExitCode::OutOfMemory);
+    }
+    if (arguments.reminderPath != nullptr) {
+        takeReminderOrExit(state, arguments);
     }
     const ExitCode listCode = state.settings.listFileGiven
                                   ? reportListOutcome(state.settings, state.pieces)

@@ -109,7 +109,7 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
 // which the destination must not be, and the count of pieces that differ; the hash of
 // the piece being joined is the one lane of the run's hash line.
 struct Verification {
-    std::unique_ptr<Sha256Digest[]> expected;
+    SumsLines lines; // the lines of RICORDA.SHA256, of the pieces and the source
     ClosedRunFile sums;
     std::unique_ptr<char[]> sumsPath;
     std::int64_t altered = 0;
@@ -117,28 +117,42 @@ struct Verification {
 
 // Reads RICORDA.SHA256 from the folder of the first piece, before anything is written:
 // it must name these pieces, in this order, and the source after them.
+// The sums file names other pieces: the first that differs is named, a piece, or the
+// sums file itself when its lines are too few or too many.
+[[noreturn]] void refuseOtherPieces(const RunState& state, const Join& join, const char* sumsPath,
+                                    std::int64_t first) {
+    if (!state.settings.quiet) {
+        errPrintf("%s: ", first <= join.pieces ? pieceNameAt(state.pieces, first) : sumsPath);
+    }
+    fatalExit("errore: RICORDA.SHA256 non elenca questi pezzi in quest'ordine... (E24)",
+              ExitCode::BadCommandLine);
+}
+
 void readSumsOrExit(RunState& state, const Join& join, Verification& verification) {
-    const auto count = static_cast<std::size_t>(join.pieces);
-    verification.expected.reset(new (std::nothrow) Sha256Digest[count]);
     verification.sumsPath = pathBesideFirstPiece(pieceNameAt(state.pieces, 1), sumsFileName);
-    if (verification.expected == nullptr || verification.sumsPath == nullptr) {
+    if (verification.sumsPath == nullptr) {
         failForMemory();
     }
     const char* path = verification.sumsPath.get();
-    switch (readSumsFile(path, state.pieces, join.pieces, {verification.expected.get(), count},
-                         state.readBuffer)) {
+    switch (readSumsFile(path, verification.lines, state.readBuffer)) {
     case SumsRead::Missing:
         fatalExit("errore: RICORDA.SHA256 non trovato o illeggibile... (E22)",
                   ExitCode::BadCommandLine);
     case SumsRead::BadLine:
         fatalExit("errore: RICORDA.SHA256 ha una riga non valida... (E23)",
                   ExitCode::BadCommandLine);
-    case SumsRead::OtherPieces:
-        fatalExit("errore: RICORDA.SHA256 non elenca questi pezzi in quest'ordine... (E24)",
-                  ExitCode::BadCommandLine);
     case SumsRead::OutOfMemory:
         failForMemory();
     case SumsRead::Ok:
+        break;
+    }
+    std::int64_t first = 0;
+    switch (matchSumsLines(path, verification.lines, state.pieces, join.pieces, first)) {
+    case SumsMatch::OtherPieces:
+        refuseOtherPieces(state, join, path, first);
+    case SumsMatch::OutOfMemory:
+        failForMemory();
+    case SumsMatch::Match:
         break;
     }
     // Joined into, the sums file would be lost to the check of the pieces.
@@ -243,7 +257,7 @@ bool pieceIntact(RunState& state, const Verification& verification, std::int64_t
     if (!awaitHashLine(*state.hashes)) {
         failHash();
     }
-    return digest == verification.expected[static_cast<std::size_t>(i - 1)];
+    return digest == verification.lines.digests[static_cast<std::size_t>(i - 1)];
 }
 
 void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare& share,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -94,37 +95,94 @@ bool endsInDigits(std::string_view name) {
     return !name.empty() && name.back() >= '0' && name.back() <= '9';
 }
 
-// The name is counted up in place, as a decimal number of any width: a carry past the
-// run's first digit widens it by a leading 1 ("x.99" gives "x.100").
-bool appendNumberedNames(PieceList& list, std::string_view first, std::uint64_t count) {
-    std::size_t digitsStart = first.size();
-    while (digitsStart > 0 && first[digitsStart - 1] >= '0' && first[digitsStart - 1] <= '9') {
-        --digitsStart;
+namespace {
+
+// The digit run at the end of a name: where it starts.
+std::size_t digitRunStart(std::string_view name) {
+    std::size_t start = name.size();
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') {
+        --start;
     }
-    // Counting up to 2^64 names widens the run by at most 20 digits.
-    constexpr std::size_t mostWidening = 20;
-    const std::unique_ptr<char[]> name(new (std::nothrow) char[first.size() + mostWidening]);
+    return start;
+}
+
+// Counts the number at name[start, length) up by one, in place: a carry past its first
+// digit widens it by a leading 1 ("x.99" gives "x.100"). The name has room for that.
+void countUp(char* name, std::size_t start, std::size_t& length) {
+    std::size_t at = length;
+    while (at > start && name[at - 1] == '9') {
+        name[--at] = '0';
+    }
+    if (at > start) {
+        ++name[at - 1];
+        return;
+    }
+    std::memmove(name + start + 1, name + start, length - start);
+    name[start] = '1';
+    ++length;
+}
+
+// Counting up to 2^64 names widens a run by at most 20 digits.
+constexpr std::size_t mostWidening = 20;
+
+// The width of the number `run` + `amount`, and of `run` itself where it is wider (its
+// leading zeros count): the written sum, right-aligned in room of its own.
+bool widthAfter(std::string_view run, std::uint64_t amount, std::size_t& width) {
+    const std::size_t room = run.size() + mostWidening + 1;
+    const std::unique_ptr<char[]> sum(new (std::nothrow) char[room]);
+    if (sum == nullptr) {
+        return false;
+    }
+    std::fill(sum.get(), sum.get() + room - run.size(), '0');
+    std::copy(run.begin(), run.end(), sum.get() + room - run.size());
+    std::uint64_t carry = amount;
+    for (std::size_t at = room; carry > 0 && at > 0; --at) {
+        const std::uint64_t digit = static_cast<std::uint64_t>(sum[at - 1] - '0') + carry % 10;
+        carry = carry / 10 + digit / 10;
+        sum[at - 1] = static_cast<char>('0' + digit % 10);
+    }
+    std::size_t first = 0;
+    while (first + 1 < room && sum[first] == '0') {
+        ++first;
+    }
+    width = std::max(run.size(), room - first);
+    return true;
+}
+
+} // namespace
+
+bool nameSizedPieces(PieceList& list, std::string_view first, std::uint64_t count,
+                     NextName* after) {
+    const std::size_t start = digitRunStart(first);
+    const std::string_view run = first.substr(start);
+    std::size_t width = 0;
+    if (!widthAfter(run, count - 1, width)) {
+        return false;
+    }
+    // The run padded to the width from the first name on, so that every name sorts in
+    // the pieces' order; room for the name after the last, one digit wider, and its end.
+    std::unique_ptr<char[]> name(new (std::nothrow) char[start + width + 2]);
     if (name == nullptr) {
         return false;
     }
-    std::copy(first.begin(), first.end(), name.get());
-    std::size_t length = first.size();
-    for (std::uint64_t k = 1; k < count; ++k) {
-        std::size_t at = length;
-        while (at > digitsStart && name[at - 1] == '9') {
-            name[--at] = '0';
-        }
-        if (at > digitsStart) {
-            ++name[at - 1];
-        } else {
-            std::memmove(name.get() + digitsStart + 1, name.get() + digitsStart,
-                         length - digitsStart);
-            name[digitsStart] = '1';
-            ++length;
+    char* digits =
+        std::copy(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(start), name.get());
+    digits = std::fill_n(digits, width - run.size(), '0');
+    std::copy(run.begin(), run.end(), digits);
+    std::size_t length = start + width;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        if (k > 0) {
+            countUp(name.get(), start, length);
         }
         if (!appendPieceName(list, std::string_view(name.get(), length))) {
             return false;
         }
+    }
+    if (after != nullptr) {
+        countUp(name.get(), start, length);
+        name[length] = '\0';
+        after->name = std::move(name);
+        after->length = length;
     }
     return true;
 }

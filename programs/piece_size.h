@@ -4,7 +4,9 @@
 
 #include "piece_list.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 // A SIZE of "/dim=": a decimal count of bytes, with K, M, G or T for powers of 1024 (case
@@ -29,7 +31,16 @@ std::uint64_t piecesForLimit(std::uint64_t size, std::uint64_t limit);
 // Whether a name ends in a run of decimal digits, which the numbered names count up.
 bool endsInDigits(std::string_view name);
 
-// Appends to `list` the names after the first, `first`: its final digit run counted up
-// by 1, 2 ... up to the `count`-th name, zero-padded to the run's width and wider when
-// the number needs it. False when memory lacks for one.
-bool appendNumberedNames(PieceList& list, std::string_view first, std::uint64_t count);
+// The name that would follow the last piece's, ended by a NUL, for a look at a piece of
+// an earlier, longer split that a shell's "x.*" would take in.
+struct NextName {
+    std::unique_ptr<char[]> name;
+    std::size_t length = 0;
+};
+
+// Appends to `list` the `count` names of "/dim=", from `first`: its final digit run
+// counted up by 1 for each, every name, the first one too, zero-padded to the width that
+// the last number needs, so that they sort in the pieces' order (`t.01` for 171 pieces
+// gives `t.001` ... `t.171`; a first name wide enough stays as typed). Puts the name after
+// the last into `after` when given. False when memory lacks.
+bool nameSizedPieces(PieceList& list, std::string_view first, std::uint64_t count, NextName* after);

@@ -168,6 +168,49 @@ void warnOfStaleSums(const char* reminderPath, const char* sumsPath, PieceFiles&
     }
 }
 
+// The names of the pieces in RICORDA.SHA256, each as seen from its folder, so that the
+// file serves wherever the medium is mounted: the absolute form of that folder, and of
+// the last piece's folder, which the next piece shares as a rule.
+struct SumsNames {
+    const char* sumsPath = nullptr;
+    std::unique_ptr<char[]> from;
+    bool fromKnown = false;
+    std::string_view folderGiven;
+    std::unique_ptr<char[]> folder;
+};
+
+std::unique_ptr<char[]> absoluteFolderOrExit(std::string_view name) {
+    bool outOfMemory = false;
+    std::unique_ptr<char[]> folder = absoluteFolderOf(name, outOfMemory);
+    if (outOfMemory) {
+        fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
+    }
+    return folder;
+}
+
+// A piece's name as seen from the sums file's folder; as given where a folder cannot be
+// told.
+std::unique_ptr<char[]> nameInSumsOrExit(SumsNames& names, const char* piece) {
+    if (!names.fromKnown) {
+        names.from = absoluteFolderOrExit(names.sumsPath);
+        names.fromKnown = true;
+    }
+    const std::string_view name = piece;
+    const std::string_view folderGiven = directoryPart(name);
+    if (names.folder == nullptr || folderGiven != names.folderGiven) {
+        names.folder = absoluteFolderOrExit(name);
+        names.folderGiven = folderGiven;
+    }
+    std::unique_ptr<char[]> seen =
+        names.from != nullptr && names.folder != nullptr
+            ? nameSeenFrom(names.from.get(), names.folder.get(), name.substr(folderGiven.size()))
+            : pathBesideFirstPiece("", name);
+    if (seen == nullptr) {
+        fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
+    }
+    return seen;
+}
+
 } // namespace
 
 std::unique_ptr<char[]> sumsPathOrExit(const RunState& state) {
@@ -221,12 +264,18 @@ bool writeSumsFileOrExit(RunState& state, const char* path, const char* source, 
     if (file == nullptr) {
         return false;
     }
+    SumsNames names;
+    names.sumsPath = path;
     bool written = true;
     for (std::int64_t j = 1; written && j <= pieces; ++j) {
         written = writeSumsLine(file, digests[static_cast<std::size_t>(j - 1)],
-                                pieceNameAt(state.pieces, j));
+                                nameInSumsOrExit(names, pieceNameAt(state.pieces, j)).get());
     }
-    written = written && writeSumsLine(file, digests[static_cast<std::size_t>(pieces)], source);
+    // The source by its name alone: it is not on the medium, and a bare "-" would be
+    // standard input to sha256sum.
+    const std::string_view sourceName = source;
+    written = written && writeSumsLine(file, digests[static_cast<std::size_t>(pieces)],
+                                       sourceName.substr(directoryPart(sourceName).size()));
     closeBesideOrExit(state, file, written, texts);
     return true;
 }

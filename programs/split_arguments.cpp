@@ -22,6 +22,9 @@ ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings,
         if (option == OptionOutcome::HelpAsked) {
             return ParseOutcome::HelpAsked;
         }
+        if (option == OptionOutcome::PlainHelpAsked) {
+            return ParseOutcome::PlainHelpAsked;
+        }
         if (option == OptionOutcome::Taken) {
             continue;
         }
@@ -42,17 +45,23 @@ void checkSizedPiecesOrExit(const RunSettings& settings, const PieceList& pieces
         return;
     }
     if (parsePieceLimit(arguments.pieceLimit, arguments.pieceLimitBytes) != SizeParse::Ok) {
-        refuseSplitCommandLine(settings, "\nerrore: valore di /dim= errato... (E28)");
+        refuseSplitCommandLine(settings,
+                               "\nerrore: valore di /dim= errato: un numero di byte, anche con "
+                               "K, M, G o T, oppure fat32, cd, dvd, bd... (E28)",
+                               SplitSyntax::WithSizedPieces);
     }
     if (settings.listFileGiven || pieceCount(pieces) > 1) {
         refuseSplitCommandLine(settings,
-                               "\nerrore: con /dim= un solo nome di pezzo, senza lista... (E30)");
+                               "\nerrore: con /dim= un solo nome di pezzo, senza lista... (E30)",
+                               SplitSyntax::WithSizedPieces);
     }
     if (arguments.sourceName == nullptr || pieceCount(pieces) < 1) {
-        refuseSplitCommandLine(settings, "\nlinea di comando errata... (E14)");
+        refuseSplitCommandLine(settings, "\nlinea di comando errata... (E14)",
+                               SplitSyntax::WithSizedPieces);
     }
     if (!endsInDigits(pieceNameAt(pieces, 1))) {
         refuseSplitCommandLine(settings,
-                               "\nerrore: il primo pezzo non termina con un numero... (E29)");
+                               "\nerrore: il primo pezzo non termina con un numero... (E29)",
+                               SplitSyntax::WithSizedPieces);
     }
 }

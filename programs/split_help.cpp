@@ -7,35 +7,23 @@
 #include "start_up.h"
 #include "text_streams.h"
 
-void printSplitSyntax() {
-    outPrintf("%s\n\n Sintassi:\n\n\t split [opt] <sorgente> file1 file2 file3...\n", banner());
-}
+namespace {
 
-void refuseSplitCommandLine(const RunSettings& settings, const char* text) {
-    if (!settings.quiet) {
-        printSplitSyntax();
-    }
-    fatalExit(text, ExitCode::BadCommandLine);
-}
-
-void showSplitHelp() {
-    clearConsole();
-    printSplitSyntax();
+void printOptions() {
     outText("\n opzioni:\n\n"
             " buf=<bufsize>   imposta il buffer (default= 50000);\n"
             " /q              soprascrive senza chiedere conferma;\n"
             " /quiet          elimina l'output e soprascrive senza conferma;\n"
             " /time           conteggia il tempo impiegato;\n"
             " @<path>         legge la lista dei pezzi da un file;\n"
+            " /dim=<misura>   pezzi di al pi" CP850_U_GRAVE " <misura> byte, contati da split:\n"
+            "                 un numero con K, M, G o T, oppure fat32, cd, dvd, bd;\n"
+            " /verifica       scrive RICORDA.SHA256 con lo SHA-256 dei pezzi;\n"
+            " --help, -h      questa pagina come testo, senza pause;\n"
             " /?              visualizza questa pagina d'aiuto.\n\n");
-    flushStandardOutput();
-    while (consoleKeyWaiting()) {
-        if (consoleReadKey(false) < 0) {
-            break;
-        }
-    }
-    errText("[premi un tasto]\n");
-    consoleReadKey(false); // without a console there is nothing to wait for
+}
+
+void printExample() {
     outText("\n\n"
             " Divide un file in tanti pezzi di ugual taglia.\n\n"
             " Semplice esempio:\n\n"
@@ -44,5 +32,43 @@ void showSplitHelp() {
             " diviso in due files: ELENCO.01 e ELENCO.02 memorizzati\n"
             " nella directory corrente.\n"
             "\n");
+}
+
+} // namespace
+
+void printSplitSyntax() {
+    outPrintf("%s\n\n Sintassi:\n\n\t split [opt] <sorgente> file1 file2 file3...\n", banner());
+}
+
+void refuseSplitCommandLine(const RunSettings& settings, const char* text, SplitSyntax syntax) {
+    if (!settings.quiet) {
+        printSplitSyntax();
+        if (syntax == SplitSyntax::WithSizedPieces) {
+            outText("\t split [opt] /dim=<misura> <sorgente> <primo pezzo>\n");
+        }
+    }
+    fatalExit(text, ExitCode::BadCommandLine);
+}
+
+void showSplitHelp() {
+    clearConsole();
+    printSplitSyntax();
+    printOptions();
+    flushStandardOutput();
+    while (consoleKeyWaiting()) {
+        if (consoleReadKey(false) < 0) {
+            break;
+        }
+    }
+    errText("[premi un tasto]\n");
+    consoleReadKey(false); // without a console there is nothing to wait for
+    printExample();
+    endProcess(static_cast<int>(ExitCode::Ok));
+}
+
+void showPlainSplitHelp() {
+    printSplitSyntax();
+    printOptions();
+    printExample();
     endProcess(static_cast<int>(ExitCode::Ok));
 }

@@ -1,3 +1,4 @@
+#include "console.h"
 #include "fatal_exit.h"
 #include "process.h"
 #include "run_state.h"
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
             : ParseOutcome::NameNotStored;
     if (outcome == ParseOutcome::HelpAsked) {
         showSplitHelp();
+    }
+    // Started alone in a console of its own with no argument (from Explorer), the program
+    // shows what it is for; the console then waits for a key once, as at every end there.
+    if (outcome == ParseOutcome::PlainHelpAsked || (argc == 1 && consoleIsTheProgramsOwn())) {
+        showPlainSplitHelp();
     }
     if (outcome == ParseOutcome::NameNotStored) {
         fatalExit(nameNotStored, ExitCode::OutOfMemory);

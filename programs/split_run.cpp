@@ -33,7 +33,8 @@ namespace {
 void checkPieceCountOrExit(const RunState& state, const char* source) {
     // A list file always names two pieces or more by now, but may come without a source.
     if ((!state.settings.listFileGiven && pieceCount(state.pieces) < 2) || source == nullptr) {
-        refuseSplitCommandLine(state.settings, "\nlinea di comando errata... (E14)");
+        refuseSplitCommandLine(state.settings, "\nlinea di comando errata... (E14)",
+                               SplitSyntax::Plain);
     }
 }
 
@@ -41,9 +42,11 @@ void checkPieceCountOrExit(const RunState& state, const char* source) {
 // 700M, say) would make millions of files.
 constexpr std::uint64_t mostSizedPieces = 100000;
 
-// The names of the pieces that fit the size: the first one given, then the others
-// counted up from it. A count past the most is refused before any name is built.
-void nameSizedPiecesOrExit(RunState& state, const SplitArguments& arguments, std::uint64_t size) {
+// The names of the pieces that fit the size, counted up from the first one given, which
+// is widened with them where the count needs more digits. A count past the most is
+// refused before any name is built. `after` is the name that would follow the last.
+void nameSizedPiecesOrExit(RunState& state, const SplitArguments& arguments, std::uint64_t size,
+                           NextName& after) {
     const std::uint64_t pieces = piecesForLimit(size, arguments.pieceLimitBytes);
     if (pieces > mostSizedPieces) {
         char text[200];
@@ -54,10 +57,28 @@ void nameSizedPiecesOrExit(RunState& state, const SplitArguments& arguments, std
                       static_cast<unsigned long long>(mostSizedPieces));
         fatalExit(text, ExitCode::BadCommandLine);
     }
-    const char* first = pieceNameAt(state.pieces, 1);
-    if (!appendNumberedNames(state.pieces, first, pieces)) {
+    // The first name as typed, kept while the list is made anew from it.
+    const std::string_view typed = pieceNameAt(state.pieces, 1);
+    std::unique_ptr<char[]> first(new (std::nothrow) char[typed.size()]);
+    if (first == nullptr) {
         failForMemory();
     }
+    std::copy(typed.begin(), typed.end(), first.get());
+    releasePieceList(state.pieces);
+    if (!nameSizedPieces(state.pieces, {first.get(), typed.size()}, pieces, &after)) {
+        failForMemory();
+    }
+}
+
+// A file at the name after the last piece is a piece of an earlier, longer split, which
+// "cat x.*" would take in with these.
+void warnOfLaterPiece(const NextName& after) {
+    if (after.name == nullptr || !pathExists(after.name.get())) {
+        return;
+    }
+    errPrintf("... %s esiste gi" CP850_A_GRAVE ": non " CP850_E_GRAVE
+              " di questa divisione. (W6)\n",
+              after.name.get());
 }
 
 // "/verifica": the hash line of the run's state, whose lane 0 hashes the piece being
@@ -286,8 +307,9 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente. (E3)",
                           "errore: memoria stack insufficiente. (E4)");
     std::uint64_t size = measureSourceOrExit(source);
+    NextName after;
     if (sized) {
-        nameSizedPiecesOrExit(state, arguments, size);
+        nameSizedPiecesOrExit(state, arguments, size, after);
     }
     const std::int64_t pieces = pieceCount(state.pieces);
     PieceFiles files;
@@ -321,6 +343,7 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
                                 {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
     }
     writeReminderFileOrExit(state, source, pieces, files, facts);
+    warnOfLaterPiece(after);
     closeRunStream(state.inputStream);
     if (state.settings.timeFlag && !state.settings.quiet) {
         reportElapsed(startTime);

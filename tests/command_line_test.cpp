@@ -104,7 +104,9 @@ TEST(Options, TheListFileIsTheFirstAtBeforeAnyPiece) {
 TEST(Options, HelpIsAskedAndChangesNothing) {
     for (const char* word : {"/?", "--help", "-h"}) {
         auto options = takeAll({word});
-        EXPECT_EQ(options->outcomes, std::vector<OptionOutcome>{OptionOutcome::HelpAsked}) << word;
+        const OptionOutcome asked = std::string_view(word) == "/?" ? OptionOutcome::HelpAsked
+                                                                   : OptionOutcome::PlainHelpAsked;
+        EXPECT_EQ(options->outcomes, std::vector<OptionOutcome>{asked}) << word;
         EXPECT_FALSE(options->settings.timeFlag);
         EXPECT_EQ(options->settings.overwriteMode, OverwriteMode::Ask);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -85,41 +86,58 @@ TEST(PieceLimit, TheLeastCountThatFits) {
     }
 }
 
+// Every name is as wide as the last number needs, from the first on, so that the names
+// sort in the pieces' order; a first name wide enough stays as typed.
 TEST(PieceLimit, NumberedNames) {
     struct Row {
         const char* first;
         std::uint64_t count;
         std::vector<std::string> names;
+        const char* after;
     };
     const Row rows[] = {
-        {"film.001", 3, {"film.001", "film.002", "film.003"}},
-        {"film.9", 3, {"film.9", "film.10", "film.11"}},
-        {"parte0", 3, {"parte0", "parte1", "parte2"}},
-        {"x.98", 3, {"x.98", "x.99", "x.100"}},
-        {"d1/p.07", 2, {"d1/p.07", "d1/p.08"}},
-        {"7", 2, {"7", "8"}},
-        // Runs wider than any machine number carry all the same.
+        {"film.001", 3, {"film.001", "film.002", "film.003"}, "film.004"},
+        {"film.9", 3, {"film.09", "film.10", "film.11"}, "film.12"},
+        {"x.8", 3, {"x.08", "x.09", "x.10"}, "x.11"},
+        {"x.8", 2, {"x.8", "x.9"}, "x.10"},
+        {"parte0", 3, {"parte0", "parte1", "parte2"}, "parte3"},
+        {"x.98", 3, {"x.098", "x.099", "x.100"}, "x.101"},
+        {"x.97", 3, {"x.97", "x.98", "x.99"}, "x.100"},
+        {"d1/p.07", 2, {"d1/p.07", "d1/p.08"}, "d1/p.09"},
+        {"7", 2, {"7", "8"}, "9"},
+        // Runs wider than any machine number count up all the same.
         {"x.99999999999999999999999999",
          2,
-         {"x.99999999999999999999999999", "x.100000000000000000000000000"}},
+         {"x.099999999999999999999999999", "x.100000000000000000000000000"},
+         "x.100000000000000000000000001"},
         {"x.00000000000000000000000009",
          2,
-         {"x.00000000000000000000000009", "x.00000000000000000000000010"}},
+         {"x.00000000000000000000000009", "x.00000000000000000000000010"},
+         "x.00000000000000000000000011"},
     };
     for (const Row& row : rows) {
         PieceList list;
-        ASSERT_TRUE(appendPieceName(list, row.first));
-        ASSERT_TRUE(appendNumberedNames(list, row.first, row.count));
+        NextName after;
+        ASSERT_TRUE(nameSizedPieces(list, row.first, row.count, &after));
         EXPECT_EQ(pieceNames(list), row.names) << row.first;
+        EXPECT_STREQ(after.name.get(), row.after) << row.first;
         releasePieceList(list);
     }
+    // 171 pieces from t.01: three digits for every name.
+    PieceList many;
+    ASSERT_TRUE(nameSizedPieces(many, "t.01", 171, nullptr));
+    const std::vector<std::string> names = pieceNames(many);
+    EXPECT_EQ(names.front(), "t.001");
+    EXPECT_EQ(names[98], "t.099");
+    EXPECT_EQ(names.back(), "t.171");
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    releasePieceList(many);
     // The first name has no length limit of its own.
     const std::string longFirst = std::string(5000, 'n') + ".9";
     PieceList list;
-    ASSERT_TRUE(appendPieceName(list, longFirst));
-    ASSERT_TRUE(appendNumberedNames(list, longFirst, 2));
-    EXPECT_EQ(pieceNames(list),
-              (std::vector<std::string>{longFirst, std::string(5000, 'n') + ".10"}));
+    ASSERT_TRUE(nameSizedPieces(list, longFirst, 2, nullptr));
+    EXPECT_EQ(pieceNames(list), (std::vector<std::string>{std::string(5000, 'n') + ".09",
+                                                          std::string(5000, 'n') + ".10"}));
     releasePieceList(list);
     EXPECT_TRUE(endsInDigits("film.001"));
     EXPECT_FALSE(endsInDigits("film.mkv"));

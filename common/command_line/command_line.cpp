@@ -72,8 +72,11 @@ const OptionRow* rowOf(const char* argument) {
 OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piecesNamed) {
     // "--help" and "-h" too, as POSIX users ask for it.
     const std::string_view word(argument);
-    if (word == "/?" || word == "--help" || word == "-h") {
+    if (word == "/?") {
         return OptionOutcome::HelpAsked;
+    }
+    if (word == "--help" || word == "-h") {
+        return OptionOutcome::PlainHelpAsked;
     }
     const OptionRow* row = rowOf(argument);
     if (row == nullptr) {

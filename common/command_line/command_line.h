@@ -11,10 +11,11 @@
 
 // What one argument is to the options.
 enum class OptionOutcome {
-    Taken,       // an option, now in the settings, or passed over with W1
-    HelpAsked,   // "/?", "--help" or "-h": the program shows its help screen, and looks at
-                 // nothing after it
-    NotAnOption, // a name, for the program's positional rule
+    Taken,          // an option, now in the settings, or passed over with W1
+    HelpAsked,      // "/?": the program shows its help screen, and looks at nothing after it
+    PlainHelpAsked, // "--help" or "-h": the help as plain text on standard output, as POSIX
+                    // users expect it (no clearing, no key to wait for)
+    NotAnOption,    // a name, for the program's positional rule
 };
 
 // W1: a repeated argument that is passed over.
@@ -26,9 +27,10 @@ OptionOutcome takeOption(const char* argument, RunSettings& settings, bool piece
 
 // How a program's loop over its arguments ended.
 enum class ParseOutcome {
-    Done,          // every argument was taken
-    HelpAsked,     // stopped at the first "/?" (or "--help", "-h")
-    NameNotStored, // stopped at a name that the memory could not hold
+    Done,           // every argument was taken
+    HelpAsked,      // stopped at the first "/?"
+    PlainHelpAsked, // stopped at the first "--help" or "-h"
+    NameNotStored,  // stopped at a name that the memory could not hold
 };
 
 // The value of "buf=": a signed decimal at the start of `text`, clamped to 32 bits.

@@ -30,3 +30,8 @@ bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart par
 // page. False when memory for the conversion lacks.
 constexpr std::size_t listNameRoomPerByte = 3;
 bool nameOfListLine(std::string_view line, char* out, std::size_t room, std::size_t& length);
+
+// The text that the reminder's first line stands for, as nameOfListLine: on Windows, a
+// line that is valid UTF-8 is taken as UTF-8, any other in the code page that split
+// wrote it in, the console's (the OEM one without a console).
+bool textOfCommandLine(std::string_view line, char* out, std::size_t room, std::size_t& length);

@@ -16,3 +16,7 @@ bool nameOfListLine(std::string_view line, char* out, std::size_t room, std::siz
     std::memcpy(out, line.data(), length);
     return true;
 }
+
+bool textOfCommandLine(std::string_view line, char* out, std::size_t room, std::size_t& length) {
+    return nameOfListLine(line, out, room, length);
+}

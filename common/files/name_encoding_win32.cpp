@@ -71,9 +71,12 @@ bool writeReminderName(ByteStream* file, std::string_view name, ReminderPart par
     return writeText(file, std::string_view(converted.get(), static_cast<std::size_t>(bytes)));
 }
 
-// Editors save lists in UTF-8 today, in the ANSI code page before; a line that is valid
-// UTF-8 and not plain ASCII is seldom anything else.
-bool nameOfListLine(std::string_view line, char* out, std::size_t room, std::size_t& length) {
+namespace {
+
+// A line that is valid UTF-8 and not plain ASCII is seldom anything else: it is taken as
+// it is; any other is converted from `codePage`.
+bool lineInUtf8(std::string_view line, UINT codePage, char* out, std::size_t room,
+                std::size_t& length) {
     const int size = static_cast<int>(line.size());
     const bool utf8 = isAscii(line) || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
                                                            line.data(), size, nullptr, 0) > 0;
@@ -82,15 +85,28 @@ bool nameOfListLine(std::string_view line, char* out, std::size_t room, std::siz
         std::memcpy(out, line.data(), length);
         return true;
     }
-    // One UTF-16 unit a byte of the ANSI line is enough.
+    // One UTF-16 unit a byte of the line is enough.
     std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[line.size()]);
     if (wide == nullptr) {
         return false;
     }
-    const int units = MultiByteToWideChar(CP_ACP, 0, line.data(), size, wide.get(), size);
+    const int units = MultiByteToWideChar(codePage, 0, line.data(), size, wide.get(), size);
     const int bytes = units <= 0 ? 0
                                  : WideCharToMultiByte(CP_UTF8, 0, wide.get(), units, out,
                                                        static_cast<int>(room), nullptr, nullptr);
     length = bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
     return true;
+}
+
+} // namespace
+
+// Editors save lists in UTF-8 today, in the ANSI code page before.
+bool nameOfListLine(std::string_view line, char* out, std::size_t room, std::size_t& length) {
+    return lineInUtf8(line, GetACP(), out, room, length);
+}
+
+// split wrote the line in the code page of its console (the OEM one without a console)
+// when every name had a form there, else in UTF-8; the console here is taken for it.
+bool textOfCommandLine(std::string_view line, char* out, std::size_t room, std::size_t& length) {
+    return lineInUtf8(line, codePageOf(ReminderPart::CommandLine), out, room, length);
 }

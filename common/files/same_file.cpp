@@ -213,26 +213,32 @@ PieceCheck checkBesideFile(const char* path, const char* source, const PieceFile
             }
         }
     }
-    FileIdentity folder;
-    bool folderKnown = false;
-    if (!identifyFolder(path, folder, folderKnown)) {
-        return PieceCheck::OutOfMemory;
-    }
-    for (std::int64_t n = 1; folderKnown && n <= pieces; ++n) {
-        const char* piece = pieceNameAt(*files.names, n);
-        if (!sameNameInFolder(lastPart(piece), lastPart(path))) {
-            continue;
-        }
-        FileIdentity pieceFolder;
-        bool pieceFolderKnown = false;
-        if (!identifyFolder(piece, pieceFolder, pieceFolderKnown)) {
-            return PieceCheck::OutOfMemory;
-        }
-        if (pieceFolderKnown && sameFile(pieceFolder, folder)) {
+    for (std::int64_t n = 1; n <= pieces; ++n) {
+        bool outOfMemory = false;
+        if (standAtOnePlace(path, pieceNameAt(*files.names, n), outOfMemory)) {
             return PieceCheck::Coincide;
+        }
+        if (outOfMemory) {
+            return PieceCheck::OutOfMemory;
         }
     }
     return PieceCheck::Distinct;
+}
+
+bool standAtOnePlace(std::string_view a, std::string_view b, bool& outOfMemory) {
+    outOfMemory = false;
+    if (!sameNameInFolder(lastPart(a), lastPart(b))) {
+        return false;
+    }
+    FileIdentity folderOfA;
+    FileIdentity folderOfB;
+    bool knownA = false;
+    bool knownB = false;
+    if (!identifyFolder(a, folderOfA, knownA) || !identifyFolder(b, folderOfB, knownB)) {
+        outOfMemory = true;
+        return false;
+    }
+    return knownA && knownB && sameFile(folderOfA, folderOfB);
 }
 
 void recordSource(PieceFiles& files, const ByteStream* source) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 // A file of the run that is read and closed before anything is written: the list file.
 // Its identity alone proves nothing once it is closed, since the system may give its
@@ -72,6 +73,10 @@ PieceCheck checkPieceNames(const char* source, const char* listPath, const Piece
 // is one of them.
 PieceCheck checkBesideFile(const char* path, const char* source, const PieceFiles& files,
                            std::int64_t pieces);
+
+// Whether two names, which may denote nothing yet, stand at one place: the same last part
+// (sameNameInFolder) in folders that are one. False, with `outOfMemory`, when memory lacks.
+bool standAtOnePlace(std::string_view a, std::string_view b, bool& outOfMemory);
 
 // The source as it was opened, for the checks of the pieces and of the reminder.
 void recordSource(PieceFiles& files, const ByteStream* source);

@@ -1,6 +1,7 @@
 #include "sums_file.h"
 
 #include "file_system.h"
+#include "same_file.h"
 #include "text_lines.h"
 
 #include <algorithm>
@@ -168,8 +169,28 @@ NextLine nextSumsLine(SumsReader& reader, Sha256Digest& digest, std::string_view
 
 } // namespace
 
-SumsRead readSumsFile(const char* path, const PieceList& pieces, std::int64_t count,
-                      std::span<Sha256Digest> digests, std::span<unsigned char> buffer) {
+namespace {
+
+// Room for one digest more; false when memory lacks.
+bool roomForDigest(SumsLines& lines) {
+    const auto count = static_cast<std::size_t>(pieceCount(lines.names));
+    if (count < lines.capacity) {
+        return true;
+    }
+    const std::size_t grown = lines.capacity < 64 ? 64 : 2 * lines.capacity;
+    std::unique_ptr<Sha256Digest[]> larger(new (std::nothrow) Sha256Digest[grown]);
+    if (larger == nullptr) {
+        return false;
+    }
+    std::copy(lines.digests.get(), lines.digests.get() + count, larger.get());
+    lines.digests = std::move(larger);
+    lines.capacity = grown;
+    return true;
+}
+
+} // namespace
+
+SumsRead readSumsFile(const char* path, SumsLines& lines, std::span<unsigned char> buffer) {
     ByteStream* file = openForReading(path);
     if (file == nullptr) {
         return SumsRead::Missing;
@@ -178,7 +199,6 @@ SumsRead readSumsFile(const char* path, const PieceList& pieces, std::int64_t co
     SumsReader reader{{file, LoneCr::EndsALine}, {}, {}};
     skipByteOrderMark(reader.text);
     SumsRead result = SumsRead::Ok;
-    std::int64_t lines = 0;
     for (;;) {
         Sha256Digest digest{};
         std::string_view name;
@@ -190,19 +210,136 @@ SumsRead readSumsFile(const char* path, const PieceList& pieces, std::int64_t co
             result = line == NextLine::BadLine ? SumsRead::BadLine : SumsRead::OutOfMemory;
             break;
         }
-        if (lines < count) {
-            digests[static_cast<std::size_t>(lines)] = digest;
-            if (name != pieceNameAt(pieces, lines + 1)) {
-                result = SumsRead::OtherPieces;
-            }
+        if (!roomForDigest(lines) || !appendPieceName(lines.names, name)) {
+            result = SumsRead::OutOfMemory;
+            break;
         }
-        ++lines;
+        lines.digests[static_cast<std::size_t>(pieceCount(lines.names)) - 1] = digest;
     }
     if (streamFailed(file)) {
         result = SumsRead::Missing;
-    } else if (result == SumsRead::Ok && lines != count + 1) {
-        result = SumsRead::OtherPieces;
     }
     closeStream(file);
     return result;
+}
+
+namespace {
+
+// The parts of an absolute folder between its '/': the first may be empty (the root of
+// POSIX); empty ones after it ("//server", a '/' at the end) are no parts.
+struct FolderParts {
+    std::unique_ptr<std::string_view[]> part;
+    std::size_t count = 0;
+};
+
+bool splitFolder(std::string_view folder, FolderParts& parts) {
+    const auto most = static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '/')) + 1;
+    parts.part.reset(new (std::nothrow) std::string_view[most]);
+    if (parts.part == nullptr) {
+        return false;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = folder.find('/', start);
+        const std::string_view part = folder.substr(start, slash - start);
+        if (!part.empty() || parts.count == 0) {
+            parts.part[parts.count++] = part;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<char[]> nameSeenFrom(std::string_view from, std::string_view folder,
+                                     std::string_view last) {
+    FolderParts fromParts;
+    FolderParts folderParts;
+    if (!splitFolder(from, fromParts) || !splitFolder(folder, folderParts)) {
+        return nullptr;
+    }
+    std::size_t common = 0;
+    while (common < fromParts.count && common < folderParts.count &&
+           sameNameInFolder(fromParts.part[common], folderParts.part[common])) {
+        ++common;
+    }
+    // No part in common (another drive): the absolute path; else up from `from` to the
+    // parts in common, then down the folder's others.
+    const std::size_t climbs = common == 0 ? 0 : fromParts.count - common;
+    const std::size_t room = 3 * climbs + folder.size() + last.size() + 2;
+    std::unique_ptr<char[]> name(new (std::nothrow) char[room]);
+    if (name == nullptr) {
+        return nullptr;
+    }
+    char* at = name.get();
+    auto add = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+    if (common == 0) {
+        add(folder);
+        if (folder.empty() || folder.back() != '/') {
+            add("/");
+        }
+    } else {
+        for (std::size_t i = 0; i < climbs; ++i) {
+            add("../");
+        }
+        for (std::size_t i = common; i < folderParts.count; ++i) {
+            add(folderParts.part[i]);
+            add("/");
+        }
+    }
+    add(last);
+    *at = '\0';
+    return name;
+}
+
+namespace {
+
+// Whether the file at `resolved` is the piece `piece`: the same file, or, where neither
+// is there, the same place (the same folder, the same last part).
+bool namesPiece(const char* resolved, const char* piece, bool& outOfMemory) {
+    FileIdentity line;
+    FileIdentity given;
+    const bool lineKnown = queryFileIdentity(resolved, line);
+    if (queryFileIdentity(piece, given)) {
+        return lineKnown && sameFile(line, given);
+    }
+    if (lineKnown) {
+        return false;
+    }
+    return standAtOnePlace(resolved, piece, outOfMemory);
+}
+
+} // namespace
+
+SumsMatch matchSumsLines(const char* sumsPath, const SumsLines& lines, const PieceList& pieces,
+                         std::int64_t count, std::int64_t& first) {
+    const std::string_view folder = directoryPart(sumsPath);
+    const std::int64_t names = pieceCount(lines.names);
+    for (std::int64_t i = 1; i <= count; ++i) {
+        first = i;
+        if (i > names) {
+            return SumsMatch::OtherPieces;
+        }
+        const std::string_view name = pieceNameAt(lines.names, i);
+        // From the sums file's folder; where that denotes nothing, as given.
+        std::unique_ptr<char[]> resolved =
+            isAbsoluteName(name) ? nullptr : pathBesideFirstPiece(sumsPath, name);
+        if (!isAbsoluteName(name) && resolved == nullptr) {
+            return SumsMatch::OutOfMemory;
+        }
+        const char* path = resolved != nullptr ? resolved.get() : pieceNameAt(lines.names, i);
+        if (resolved != nullptr && !folder.empty() && !pathExists(path) &&
+            pathExists(pieceNameAt(lines.names, i))) {
+            path = pieceNameAt(lines.names, i);
+        }
+        bool outOfMemory = false;
+        if (!namesPiece(path, pieceNameAt(pieces, i), outOfMemory)) {
+            return outOfMemory ? SumsMatch::OutOfMemory : SumsMatch::OtherPieces;
+        }
+    }
+    first = count + 1;
+    return names == count + 1 ? SumsMatch::Match : SumsMatch::OtherPieces;
 }

@@ -16,6 +16,11 @@ int consoleReadKey(bool echo);
 // Clears the console before the help screen.
 void clearConsole();
 
+// Whether the console is the program's own (Windows: started from Explorer, or a file
+// dropped on it): no other process shares it, and standard input and output are on it.
+// POSIX: never.
+bool consoleIsTheProgramsOwn();
+
 // At the end of the process, when the console is the program's own (Windows: started
 // from Explorer, or a file dropped on it), waits for a key after a line that asks for
 // one, so that the window does not close before its texts are read. Never in a console

@@ -332,6 +332,11 @@ void clearConsole() {
     }
 }
 
+// A terminal always belongs to the shell or the emulator that started the program.
+bool consoleIsTheProgramsOwn() {
+    return false;
+}
+
 void holdOwnConsoleAtEnd() {
     // A terminal always belongs to the shell or the emulator that started the program.
 }

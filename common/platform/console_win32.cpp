@@ -178,11 +178,14 @@ void clearConsole() {
     }
 }
 
-void holdOwnConsoleAtEnd() {
+bool consoleIsTheProgramsOwn() {
     DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) != 1 || !isConsoleHandle(STD_INPUT_HANDLE) ||
-        !isConsoleHandle(STD_OUTPUT_HANDLE) || !hasWindowsParent() ||
-        openConsole(output, "CONOUT$") == INVALID_HANDLE_VALUE) {
+    return GetConsoleProcessList(processes, 2) == 1 && isConsoleHandle(STD_INPUT_HANDLE) &&
+           isConsoleHandle(STD_OUTPUT_HANDLE) && hasWindowsParent();
+}
+
+void holdOwnConsoleAtEnd() {
+    if (!consoleIsTheProgramsOwn() || openConsole(output, "CONOUT$") == INVALID_HANDLE_VALUE) {
         return;
     }
     // Keys typed before the end are not taken for the answer; they are thrown away before

@@ -63,6 +63,16 @@ std::string_view windowsDirectoryPart(std::string_view name);
 // The rule of the platform the program runs on.
 std::string_view directoryPart(std::string_view name);
 
+// The folder of a name in its absolute form, its links resolved where the platform does
+// (POSIX), with '/' between its parts on every platform and no '/' at its end but for a
+// root: "/home/anna/stick", "E:/stick", "//server/share/dir". nullptr when the folder
+// cannot be told (it does not exist) or memory lacks (`outOfMemory`).
+std::unique_ptr<char[]> absoluteFolderOf(std::string_view name, bool& outOfMemory);
+
+// Whether a name stands on its own, from no folder: "/..." on POSIX; on Windows a drive
+// and its root ("E:/", "E:\\") or a UNC or device path ("//", "\\\\").
+bool isAbsoluteName(std::string_view name);
+
 // Whether two last parts of names, in one folder, name one file: the same bytes on POSIX;
 // on Windows, whose file systems ignore case, ASCII letters in either case too.
 bool sameNameInFolder(std::string_view a, std::string_view b);

@@ -131,6 +131,34 @@ std::string_view directoryPart(std::string_view name) {
     return posixDirectoryPart(name);
 }
 
+std::unique_ptr<char[]> absoluteFolderOf(std::string_view name, bool& outOfMemory) {
+    outOfMemory = false;
+    std::string_view folder = posixDirectoryPart(name);
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::unique_ptr<char[]> path(new (std::nothrow) char[folder.size() + 1]);
+    if (path == nullptr) {
+        outOfMemory = true;
+        return nullptr;
+    }
+    std::memcpy(path.get(), folder.data(), folder.size());
+    path[folder.size()] = '\0';
+    char* resolved = realpath(path.get(), nullptr);
+    if (resolved == nullptr) {
+        outOfMemory = errno == ENOMEM;
+        return nullptr;
+    }
+    std::unique_ptr<char[]> absolute = copyOf(resolved);
+    std::free(resolved); // NOLINT(cppcoreguidelines-no-malloc): realpath's own memory
+    outOfMemory = absolute == nullptr;
+    return absolute;
+}
+
+bool isAbsoluteName(std::string_view name) {
+    return !name.empty() && name.front() == '/';
+}
+
 bool sameNameInFolder(std::string_view a, std::string_view b) {
     return a == b;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include <windows.h>
 
@@ -94,11 +95,11 @@ HANDLE openToAsk(const wchar_t* path) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-std::unique_ptr<char[]> copyOf(const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+std::unique_ptr<char[]> copyOf(std::string_view text) {
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[text.size() + 1]);
     if (copy != nullptr) {
-        std::memcpy(copy.get(), text, length + 1);
+        std::memcpy(copy.get(), text.data(), text.size());
+        copy[text.size()] = '\0';
     }
     return copy;
 }
@@ -160,6 +161,68 @@ bool renameOnto(const char* from, const char* to, bool toMustBeFree) {
 
 std::string_view directoryPart(std::string_view name) {
     return windowsDirectoryPart(name);
+}
+
+// The full form of the folder, by the system's rules; a long form (\\?\) given back
+// without its prefix, so that its parts compare with those of a short one.
+std::unique_ptr<char[]> absoluteFolderOf(std::string_view name, bool& outOfMemory) {
+    outOfMemory = false;
+    std::string_view folder = windowsDirectoryPart(name);
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::unique_ptr<char[]> given = copyOf(folder);
+    WidePath wide;
+    if (given == nullptr || !makeWidePath(given.get(), wide)) {
+        outOfMemory = given == nullptr;
+        return nullptr;
+    }
+    const DWORD room = GetFullPathNameW(wide.text, 0, nullptr, nullptr);
+    std::unique_ptr<wchar_t[]> full(room > 0 ? new (std::nothrow) wchar_t[room] : nullptr);
+    const DWORD length =
+        full != nullptr ? GetFullPathNameW(wide.text, room, full.get(), nullptr) : 0;
+    if (length == 0 || length >= room ||
+        GetFileAttributesW(full.get()) == INVALID_FILE_ATTRIBUTES) {
+        outOfMemory = room > 0 && full == nullptr;
+        return nullptr;
+    }
+    const wchar_t* text = full.get();
+    std::wstring_view view(text, length);
+    bool unc = false;
+    if (view.substr(0, 8) == L"\\\\?\\UNC\\") {
+        view.remove_prefix(8);
+        unc = true;
+    } else if (view.substr(0, 4) == L"\\\\?\\") {
+        view.remove_prefix(4);
+    }
+    std::unique_ptr<wchar_t[]> plain(new (std::nothrow) wchar_t[view.size() + 3]);
+    if (plain == nullptr) {
+        outOfMemory = true;
+        return nullptr;
+    }
+    std::size_t at = 0;
+    if (unc) {
+        plain[at++] = L'/';
+        plain[at++] = L'/';
+    }
+    for (wchar_t c : view) {
+        plain[at++] = c == L'\\' ? L'/' : c;
+    }
+    // No '/' at the end but for a root ("C:/", "//server/share/" stays as the system says).
+    if (at > 3 && plain[at - 1] == L'/') {
+        --at;
+    }
+    plain[at] = L'\0';
+    std::unique_ptr<char[]> absolute = wideToUtf8(plain.get());
+    outOfMemory = absolute == nullptr;
+    return absolute;
+}
+
+bool isAbsoluteName(std::string_view name) {
+    const bool drive = name.size() > 2 && name[1] == ':' && (name[2] == '/' || name[2] == '\\');
+    const bool share = name.size() > 1 && (name[0] == '/' || name[0] == '\\') &&
+                       (name[1] == '/' || name[1] == '\\');
+    return drive || share;
 }
 
 bool sameNameInFolder(std::string_view a, std::string_view b) {

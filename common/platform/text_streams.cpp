@@ -141,10 +141,15 @@ bool isTerminal(int handle) {
 }
 
 // Standard error, and standard output on a terminal, are written out text by text.
+// What standard output still holds goes out before anything goes to standard error, so
+// that a log of both reads in the order things happened.
 template <typename Fill> void emit(int handle, Fill fill) {
     if (handle == standardOutput && !standardOutputIsTerminal()) {
         fill(pendingOutput);
         return;
+    }
+    if (handle == standardError) {
+        flushStandardOutput();
     }
     char bytes[1024];
     TextSink sink{handle, bytes, sizeof bytes, 0, showsUtf8(handle), isTerminal(handle)};

@@ -7,9 +7,10 @@
 #                                          names in bin/, the README in share/doc/
 #   install_test.sh shadowing SOURCE_DIR   the warning, with a fake program on PATH
 #   install_test.sh recipe BINARY_DIR SOURCE_DIR
-#                                          the README's commands that run the reminder's
-#                                          first line, on names a shell would act on; the
-#                                          manual page gives the same command
+#                                          the reminder's first line joined by the
+#                                          installed it-build /ricorda, on names a shell
+#                                          would act on, nothing of which may run; the
+#                                          README and the manual pages give that command
 set -euo pipefail
 
 scratch=$(mktemp -d)
@@ -71,36 +72,33 @@ recipe)
     cat "$scratch/log"
     fail "cmake --install"
   }
-  # Every block of the README that begins with the reminder's first line, to the xargs
-  # that ends it; the one that names it-build is the manual page's too.
-  awk '/^head -n 1 RICORDA.TXT/ {inside = 1} inside {print} /xargs -0 -x/ && inside {
-         inside = 0; print "#end" }' "$3/README.md" > "$scratch/blocks"
-  [ "$(grep -c '^#end' "$scratch/blocks")" = 2 ] || fail "the README's two recipes"
-  sed -n '/^head \\-n 1 RICORDA.TXT/,/xargs/p' "$3/packaging/man/split.1.in" |
-    sed 's/\\-/-/g; s/\\e/\\/g; s/@BUILD@/it-build/' > "$scratch/manual"
-  grep -B2 'xargs -0 -x it-build$' "$3/README.md" > "$scratch/readme"
-  cmp "$scratch/manual" "$scratch/readme" || fail "the manual page's recipe is not the README's"
-  export PATH="$scratch/prefix/bin:$PATH" bin="$2/bin"
-  number=0
-  while IFS= read -r line; do
-    if [ "$line" != "#end" ]; then
-      recipe+="$line"$'\n'
-      continue
-    fi
-    number=$((number + 1))
-    folder="$scratch/trip$number"
+  # The README and both manual pages give the command, and no shell recipe any more.
+  grep -q 'it-build /ricorda' "$3/README.md" || fail "the README's command"
+  for page in split build; do
+    grep -q '@BUILD@ /ricorda' "$3/packaging/man/$page.1.in" || fail "$page.1's command"
+    ! grep -q 'xargs' "$3/packaging/man/$page.1.in" || fail "$page.1 still has a shell recipe"
+  done
+  ! grep -q 'xargs -0' "$3/README.md" || fail "the README still has a shell recipe"
+  export PATH="$scratch/prefix/bin:$PATH"
+  for form in command list; do
+    folder="$scratch/trip-$form"
     mkdir "$folder"
     cd "$folder"
     source='src $(touch PWNED) & `touch PWNED2` it'"'"'s $HOME.bin'
     head -c 100001 /dev/urandom > "$source"
-    it-split /quiet "$source" "a b.01" "it's.02" '$HOME.03' '`id`.04' 'p%x%.05' 'x;y.06'
+    if [ "$form" = list ]; then
+      # The pieces of /dim=, whose reminder is its own list.
+      it-split /quiet /dim=20000 "$source" 'a b $(touch PWNED) `id` it'"'"'s %x%.01'
+    else
+      it-split /quiet "$source" "a b.01" "it's.02" '$HOME.03' '`id`.04' 'p%x%.05' 'x;y.06'
+    fi
     mv "$source" original
-    bash -c "$recipe" > out 2>&1 || { cat out; fail "recipe $number"; }
-    cmp original "$source" || fail "recipe $number: not the source"
-    [ ! -e PWNED ] && [ ! -e PWNED2 ] || fail "recipe $number ran a part of a name"
-    [ "$(ls | wc -l)" = 10 ] || fail "recipe $number left other files: $(ls)"
-    recipe=""
-  done < "$scratch/blocks"
+    it-build /ricorda > out 2>&1 || { cat out; fail "/ricorda of the $form form"; }
+    cmp original "$source" || fail "/ricorda of the $form form: not the source"
+    [ ! -e PWNED ] && [ ! -e PWNED2 ] || fail "/ricorda of the $form form ran a part of a name"
+    # Six pieces, the original, the rejoined source, the reminder and the log.
+    [ "$(ls | wc -l)" = 10 ] || fail "the $form form left other files: $(ls)"
+  done
   ;;
 *)
   fail "unknown check $1"

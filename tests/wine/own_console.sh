@@ -45,6 +45,18 @@ cat p1 p2 | cmp - src
 expect_code key "$windows_bin/build.exe p1 missing dest" 4
 test ! -e dest
 expect_code key "$windows_bin/split.exe /q src" 2
+# Started with no argument, as a double-click does: the help, then the request, code 0;
+# shared with cmd.exe, the syntax error it always was.
+expect_code key "$windows_bin/split.exe" 0
+grep -q 'opzioni:' shown.txt
+grep -q '/verifica' shown.txt
+grep -q "$request" shown.txt
+test "$(grep -c 'premi un tasto' shown.txt)" = 0
+expect_code key "$windows_bin/build.exe" 0
+grep -q '/ricorda' shown.txt
+grep -q "$request" shown.txt
+expect_code none "cmd.exe /c $windows_bin/build.exe" 2
+without_request shown.txt
 # A join over a file that is there, without a question.
 printf 'x' > dest
 expect_code key "$windows_bin/build.exe /q p1 p2 dest" 0
