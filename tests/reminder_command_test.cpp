@@ -19,10 +19,10 @@ TEST(ReminderCommand, WordsAsCmdSplitsThem) {
     const Row rows[] = {
         {"BUILD p1 p2 src", {"BUILD", "p1", "p2", "src"}},
         {"BUILD  \tp1\t\tsrc  ", {"BUILD", "p1", "src"}},
-        {"BUILD \"a b.01\" \"100%%.02\" src", {"BUILD", "a b.01", "100%.02", "src"}},
-        {"BUILD \"x;y&z\"\"\" a\"b c\"d", {"BUILD", "x;y&z", "ab cd"}},
+        {R"(BUILD "a b.01" "100%%.02" src)", {"BUILD", "a b.01", "100%.02", "src"}},
+        {R"(BUILD "x;y&z""" a"b c"d)", {"BUILD", "x;y&z", "ab cd"}},
         {"BUILD $(id) `id` it's", {"BUILD", "$(id)", "`id`", "it's"}},
-        {"BUILD \"\" p", {"BUILD", "", "p"}},
+        {R"(BUILD "" p)", {"BUILD", "", "p"}},
         {"BUILD a%b %%", {"BUILD", "a%b", "%"}},
         {"", {}},
     };
