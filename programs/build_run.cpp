@@ -60,7 +60,8 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
 // one that is the list file would destroy the list.
 void refuseExistingDestinationOrExit(const RunState& state, const Join& join) {
     FileIdentity destination;
-    if (!queryFileIdentity(join.destination, destination)) {
+    if (isStandardStreamName(join.destination) ||
+        !queryFileIdentity(join.destination, destination)) {
         return;
     }
     if (isPiece(destination, state.pieces, join.pieces)) {
@@ -85,12 +86,42 @@ void refusePieceThatIsTheDestinationOrExit(const ByteStream* piece, const Join& 
 // original itself: a piece forgotten or unreadable ends the run with the destination as
 // it was, and not created when it was new.
 // Returns the bytes the pieces hold, as far as their status tells.
-std::uint64_t lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
+// Standard input is one piece at most: it is read to its end once.
+[[noreturn]] void refuseStandardInputTwice() {
+    fatalExit("errore: lo standard input (-) pu" CP850_O_GRAVE " essere un solo pezzo... (E35)",
+              ExitCode::BadCommandLine);
+}
+
+// Records piece i as a stream.
+void markStream(Join& join, std::int64_t i) {
+    if (join.streams == nullptr) {
+        join.streams.reset(new (std::nothrow) bool[static_cast<std::size_t>(join.pieces)]());
+        if (join.streams == nullptr) {
+            fatalExit("errore: troppi files... (E11)", ExitCode::OutOfMemory);
+        }
+    }
+    join.streams[static_cast<std::size_t>(i - 1)] = true;
+}
+
+std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join) {
     std::uint64_t total = 0;
+    bool standardInput = false;
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
         const char* name = pieceNameAt(state.pieces, i);
+        if (isStandardStreamName(name)) {
+            if (standardInput) {
+                refuseStandardInputTwice();
+            }
+            standardInput = true;
+            markStream(join, i);
+            continue;
+        }
         std::uint64_t size = 0;
         const ReadLook look = lookForReading(name, size);
+        if (look == ReadLook::ReadableStream) {
+            markStream(join, i);
+            continue;
+        }
         if (look == ReadLook::Readable) {
             total += size;
             continue;
@@ -102,7 +133,8 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, const Join& join) {
                                             : "errore: file non trovato! (E7)",
                   ExitCode::NotFound);
     }
-    return total;
+    // A stream among the pieces: the run's total, and its time left, cannot be told.
+    return join.streams != nullptr ? unknownTotal : total;
 }
 
 // "/verifica": the digests that RICORDA.SHA256 gives the pieces, the sums file itself,
@@ -158,7 +190,8 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
     // Joined into, the sums file would be lost to the check of the pieces.
     recordClosedFile(verification.sums, path);
     FileIdentity destination;
-    if (queryFileIdentity(join.destination, destination) &&
+    if (!isStandardStreamName(join.destination) &&
+        queryFileIdentity(join.destination, destination) &&
         isClosedFile(verification.sums, destination)) {
         refuseDestinationAsSums();
     }
@@ -170,6 +203,43 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
     case HashStart::Started:
         break;
     }
+}
+
+// The destination "-" is standard output, which then carries the join alone: every text
+// meant for it goes to standard error; on a terminal it is refused (binary data on a
+// screen). A destination that is standard output's file (build a b out > out) keeps the
+// texts out of the data too.
+// Returns whether the destination is standard output's own: the user's redirection made
+// it, and it is written with no question.
+bool keepTextsOutOfTheDestinationOrExit(const Join& join) {
+    if (isStandardStreamName(join.destination)) {
+        if (standardOutputIsTerminal()) {
+            fatalExit("errore: la destinazione - (lo standard output) " CP850_E_GRAVE
+                      " lo schermo: reindirizzarla a un file o a un programma... (E34)",
+                      ExitCode::BadCommandLine);
+        }
+        sendOutputTextsToError();
+        return true;
+    }
+    FileIdentity output;
+    FileIdentity destination;
+    if (queryStandardOutputIdentity(output) && queryFileIdentity(join.destination, destination) &&
+        sameFile(output, destination)) {
+        sendOutputTextsToError();
+        return true;
+    }
+    return false;
+}
+
+// Standard output as the destination: written as it is, with no question.
+void openStandardOutputOrExit(RunState& state, Join& join) {
+    state.outputStream = openStandardOutput();
+    if (state.outputStream == nullptr) {
+        fatalExit("errore: destfile non accessibile... (E4)", ExitCode::CannotCreate);
+    }
+    join.destinationFile = openedFileOf(state.outputStream);
+    setBufferOrExit(state.outputStream, state.writeBuffer,
+                    "errore nel settaggio del buffer di scrittura... (E5)");
 }
 
 // build asks at most once, and does not keep the answer. What the destination must not
@@ -192,7 +262,8 @@ void openDestinationOrExit(RunState& state, Join& join, const Verification& veri
     const RunFile runFiles[] = {list, sums, pieces};
     WriteRequest request;
     request.path = join.destination;
-    request.ask = state.settings.overwriteMode != OverwriteMode::OverwriteAll;
+    request.ask =
+        state.settings.overwriteMode != OverwriteMode::OverwriteAll && !join.intoStandardOutput;
     request.notice = {"%s: gi" CP850_A_GRAVE " esistente!\n", TextStream::Error};
     request.runFiles = runFiles;
     const DoorOutcome outcome = state.settings.verify
@@ -226,16 +297,22 @@ void openDestinationOrExit(RunState& state, Join& join, const Verification& veri
 // by name, where the open cannot tell it). A piece that cannot be opened is looked up by
 // name, so that a missing one ends with E6 and one that is there but cannot be read with
 // E7, as when the size is taken before the open.
-std::uint64_t openPieceOrExit(RunState& state, const char* name) {
+std::uint64_t openPieceOrExit(RunState& state, const char* name, bool stream) {
     constexpr const char* notFound = "errore: file non trovato! (E6)";
     std::uint64_t size = 0;
-    state.inputStream = openForReading(name);
+    // A stream, a FIFO above all, is opened as cat opens it, at its turn: waiting for its
+    // writer.
+    state.inputStream = isStandardStreamName(name) ? openStandardInput()
+                        : stream                   ? openStreamForReading(name)
+                                                   : openForReading(name);
     if (state.inputStream == nullptr) {
         fatalExit(queryFileSize(name, size) ? "errore: file non trovato! (E7)" : notFound,
                   ExitCode::NotFound);
     }
     const OpenedFile& opened = openedFileOf(state.inputStream);
-    if (opened.sizeKnown) {
+    if (opened.stream) {
+        size = unknownTotal;
+    } else if (opened.sizeKnown) {
         size = opened.size;
     } else if (!queryFileSize(name, size)) {
         fatalExit(notFound, ExitCode::NotFound);
@@ -266,12 +343,20 @@ void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare
     if (!state.settings.quiet) {
         outPrintf("unisco '%s'\n", name);
     }
-    const std::uint64_t size = openPieceOrExit(state, name);
+    const bool stream = join.streams != nullptr && join.streams[static_cast<std::size_t>(i - 1)];
+    std::uint64_t size = openPieceOrExit(state, name, stream);
     refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
-    copyBytesOrExit(state.inputStream, state.outputStream, size,
-                    {"errore di lettura... (E9)", "errore di scrittura... (E10)"},
-                    {state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
-                     hashLineWatcher(state.hashes.get())});
+    const CopyTexts texts{"errore di lettura... (E9)", "errore di scrittura... (E10)"};
+    const CopyPlan plan{state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
+                        hashLineWatcher(state.hashes.get())};
+    if (size == unknownTotal) {
+        // A stream is read to its end.
+        bool ended = false;
+        size = copyStreamOrExit(state.inputStream, state.outputStream, unknownTotal, texts, plan,
+                                ended);
+    } else {
+        copyBytesOrExit(state.inputStream, state.outputStream, size, texts, plan);
+    }
     share.doneBefore += size;
     ++share.piece;
     closeRunStream(state.inputStream);
@@ -345,9 +430,14 @@ Join applyDestinationRule(const BuildArguments& arguments, const RunSettings& se
                           const PieceList& pieces) {
     const std::int64_t names = pieceCount(pieces);
     if (settings.listFileGiven) {
-        return {arguments.destinationName, names, {}, {}};
+        return {arguments.destinationName, names, {}, {}, {}, false};
     }
-    return {names > 0 ? pieceNameAt(pieces, names) : nullptr, names > 0 ? names - 1 : 0, {}, {}};
+    return {names > 0 ? pieceNameAt(pieces, names) : nullptr,
+            names > 0 ? names - 1 : 0,
+            {},
+            {},
+            {},
+            false};
 }
 
 void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t startTime) {
@@ -355,6 +445,7 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
     checkCommandLineOrExit(state.settings, join);
     checkBufferSizeOrExit(state.settings);
     recordClosedFile(join.list, state.settings.listFileGiven ? state.settings.listPath : nullptr);
+    join.intoStandardOutput = keepTextsOutOfTheDestinationOrExit(join);
     refuseExistingDestinationOrExit(state, join);
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente (E2).",
                           "errore: memoria stack insufficiente (E3).");
@@ -364,7 +455,11 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
     if (state.settings.verify) {
         readSumsOrExit(state, join, verification);
     }
-    openDestinationOrExit(state, join, verification);
+    if (isStandardStreamName(join.destination)) {
+        openStandardOutputOrExit(state, join);
+    } else {
+        openDestinationOrExit(state, join, verification);
+    }
     RunShare share{1, static_cast<std::uint64_t>(join.pieces), 0, total, monotonicMilliseconds()};
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
         joinPieceOrExit(state, i, join, share, verification);

@@ -7,6 +7,7 @@
 #include "same_file.h"
 
 #include <cstdint>
+#include <memory>
 
 // The destination and the pieces joined into it.
 struct Join {
@@ -14,6 +15,12 @@ struct Join {
     std::int64_t pieces;        // the first `pieces` names of the piece list
     OpenedFile destinationFile; // once the destination is open
     ClosedRunFile list;         // the list file, which the destination must not be
+    // Which pieces are streams (a FIFO, a device, "-"), as their look-up found them, to be
+    // opened as cat opens them; nullptr when none is.
+    std::unique_ptr<bool[]> streams;
+    // The destination is standard output's own ("-", /dev/stdout, a file the shell
+    // redirected it to): its texts go to standard error, and no question is asked.
+    bool intoStandardOutput = false;
 };
 
 // Without a list file the last name is the destination, and the names before it the

@@ -151,6 +151,24 @@ bool widthAfter(std::string_view run, std::uint64_t amount, std::size_t& width) 
 
 } // namespace
 
+NextName nameAfter(std::string_view last) {
+    NextName after;
+    after.name.reset(new (std::nothrow) char[last.size() + 2]);
+    if (after.name != nullptr) {
+        std::copy(last.begin(), last.end(), after.name.get());
+        after.length = last.size();
+        countUp(after.name.get(), digitRunStart(last), after.length);
+        after.name[after.length] = '\0';
+    }
+    return after;
+}
+
+bool appendNextName(PieceList& list) {
+    const NextName next = nameAfter(pieceNameAt(list, pieceCount(list)));
+    return next.name != nullptr &&
+           appendPieceName(list, std::string_view(next.name.get(), next.length));
+}
+
 bool nameSizedPieces(PieceList& list, std::string_view first, std::uint64_t count,
                      NextName* after) {
     const std::size_t start = digitRunStart(first);

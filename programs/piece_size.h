@@ -31,12 +31,21 @@ std::uint64_t piecesForLimit(std::uint64_t size, std::uint64_t limit);
 // Whether a name ends in a run of decimal digits, which the numbered names count up.
 bool endsInDigits(std::string_view name);
 
+// Appends to `list` the name after its last one, a stream's next piece: its final digit
+// run counted up by one, widened by a digit where the number needs it (a stream's count
+// is not known beforehand). False when memory lacks.
+bool appendNextName(PieceList& list);
+
 // The name that would follow the last piece's, ended by a NUL, for a look at a piece of
 // an earlier, longer split that a shell's "x.*" would take in.
 struct NextName {
     std::unique_ptr<char[]> name;
     std::size_t length = 0;
 };
+
+// The name after `last`, counted up as appendNextName does; an empty one when memory
+// lacks.
+NextName nameAfter(std::string_view last);
 
 // Appends to `list` the `count` names of "/dim=", from `first`: its final digit run
 // counted up by 1 for each, every name, the first one too, zero-padded to the width that

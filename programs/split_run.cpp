@@ -173,19 +173,45 @@ void refuseOrExit(PieceCheck check) {
     refuseCoincidingPieces();
 }
 
-std::uint64_t measureSourceOrExit(const char* source) {
+// The source: a file of a size, or a stream whose size no status tells ("-" is standard
+// input), which "/dim=" alone can cut.
+struct SourceSize {
+    bool stream = false;
     std::uint64_t size = 0;
-    if (!queryFileSize(source, size)) {
+};
+
+SourceSize measureSourceOrExit(const char* source) {
+    SourceSize measured;
+    const SizeLook look = isStandardStreamName(source) ? lookAtStandardInput(measured.size)
+                                                       : lookAtSize(source, measured.size);
+    if (look == SizeLook::Missing) {
         fatalExit("file sorgente non trovato! (E5)", ExitCode::NotFound);
     }
-    return size;
+    measured.stream = look == SizeLook::Stream;
+    return measured;
 }
 
-void openSourceOrExit(RunState& state, const char* source, PieceFiles& files) {
-    openForReadingOrExit(
-        state.inputStream, source, state.readBuffer,
-        {"file sorgente non trovato! (E6)", "settaggio del buffer di lettura fallito! (E7)"});
+// A FIFO is opened as cat opens it, waiting for its writer.
+void openSourceOrExit(RunState& state, const char* source, bool stream, PieceFiles& files) {
+    state.inputStream = isStandardStreamName(source) ? openStandardInput()
+                        : stream                     ? openStreamForReading(source)
+                                                     : openForReading(source);
+    if (state.inputStream == nullptr) {
+        fatalExit("file sorgente non trovato! (E6)", ExitCode::NotFound);
+    }
+    setBufferOrExit(state.inputStream, state.readBuffer,
+                    "settaggio del buffer di lettura fallito! (E7)");
     recordSource(files, state.inputStream);
+}
+
+// A file of the run that standard output is (split ... > p2): its texts go to standard
+// error from then on, so that none of them lands among the data.
+void keepTextsOutOf(const OpenedFile& opened) {
+    FileIdentity output;
+    if (opened.identityKnown && queryStandardOutputIdentity(output) &&
+        sameFile(output, opened.identity)) {
+        sendOutputTextsToError();
+    }
 }
 
 // Creates piece j, the first one when j is 1, as the output stream, through the door:
@@ -202,7 +228,12 @@ void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
     WriteRequest request;
     request.path = name;
     request.takenAtStart = pieceExisted(files, j);
-    request.ask = settings.overwriteMode != OverwriteMode::OverwriteAll;
+    // A piece that is standard output's own file was made by the user's redirection: no
+    // question about it.
+    FileIdentity output;
+    const bool intoStandardOutput = pieceExisted(files, j) && queryStandardOutputIdentity(output) &&
+                                    sameFile(output, files.identity[j - 1]);
+    request.ask = settings.overwriteMode != OverwriteMode::OverwriteAll && !intoStandardOutput;
     request.notice = {"%s: file gi" CP850_A_GRAVE " esistente!\n", TextStream::Error};
     request.runFiles = runFiles;
     // A piece made new is identified only if a later check needs it: one call a piece less.
@@ -229,6 +260,7 @@ void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
                         : "errore: file non accessibile... (E11)",
                   ExitCode::CannotCreate);
     }
+    keepTextsOutOf(openedFileOf(state.outputStream));
     recordWrittenPiece(files, j, openedFileOf(state.outputStream));
     setBufferOrExit(state.outputStream, state.writeBuffer,
                     first ? "settaggio del buffer di scrittura fallito! (E9)"
@@ -295,6 +327,79 @@ void createRemainingPiecesOrExit(RunState& state, std::int64_t open, std::int64_
     }
 }
 
+// The name of a stream in the sums file: the first piece's last part without its number
+// and the separator before it ("film.mkv.001" gives "film.mkv"), never a bare "-", which
+// sha256sum would read as standard input.
+std::unique_ptr<char[]> streamNameOrExit(const char* first) {
+    std::string_view name = first;
+    name.remove_prefix(directoryPart(name).size());
+    while (!name.empty() && name.back() >= '0' && name.back() <= '9') {
+        name.remove_suffix(1);
+    }
+    while (!name.empty() && (name.back() == '.' || name.back() == '-' || name.back() == '_')) {
+        name.remove_suffix(1);
+    }
+    if (name.empty() || name == "-") {
+        name = "flusso";
+    }
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[name.size() + 1]);
+    if (copy == nullptr) {
+        failForMemory();
+    }
+    std::copy(name.begin(), name.end(), copy.get());
+    copy[name.size()] = '\0';
+    return copy;
+}
+
+// The next piece of a stream: its name counted up from the last, room in the checks of
+// the run's files, and the piece created.
+void nextStreamPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
+    if (!appendNextName(state.pieces) || !reservePieceFiles(files, j)) {
+        failForMemory();
+    }
+    createPieceOrExit(state, j, files);
+}
+
+// A stream cut into pieces of exactly `limit` bytes, in order, until its end; the last
+// holds the rest. Every split makes two pieces at least: a stream that ends within the
+// first gives an empty second one. A stream that would need more pieces than the most
+// ends after the last one written whole. Returns the number of the piece still open.
+std::int64_t cutStreamOrExit(RunState& state, std::uint64_t limit, PieceFiles& files,
+                             Verification& verification) {
+    const CopyPlan plan{state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, nullptr,
+                        hashLineWatcher(state.hashes.get())};
+    const CopyTexts texts{"errore di lettura... (E10)", "errore di scrittura... (E13)"};
+    std::int64_t j = 1;
+    createPieceOrExit(state, j, files);
+    for (;;) {
+        bool ended = false;
+        copyStreamOrExit(state.inputStream, state.outputStream, limit, texts, plan, ended);
+        // A piece full: a byte more, or the end, tells whether another follows.
+        if (ended || !fillStream(state.inputStream)) {
+            if (streamFailed(state.inputStream)) {
+                fatalExit(texts.readError, ExitCode::ReadError);
+            }
+            break;
+        }
+        if (j == static_cast<std::int64_t>(mostSizedPieces)) {
+            closePieceOrExit(state, verification);
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "errore: il flusso non sta in %llu pezzi: fermato dopo l'ultimo "
+                          "pezzo intero... (E37)",
+                          static_cast<unsigned long long>(mostSizedPieces));
+            fatalExit(text, ExitCode::StreamTooLong);
+        }
+        closePieceOrExit(state, verification);
+        nextStreamPieceOrExit(state, ++j, files);
+    }
+    if (j == 1) {
+        closePieceOrExit(state, verification);
+        nextStreamPieceOrExit(state, ++j, files);
+    }
+    return j;
+}
+
 } // namespace
 
 void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t startTime) {
@@ -306,43 +411,61 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     checkBufferSizeOrExit(state.settings);
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente. (E3)",
                           "errore: memoria stack insufficiente. (E4)");
-    std::uint64_t size = measureSourceOrExit(source);
-    NextName after;
-    if (sized) {
-        nameSizedPiecesOrExit(state, arguments, size, after);
+    const SourceSize measured = measureSourceOrExit(source);
+    if (measured.stream && !sized) {
+        fatalExit("errore: la sorgente " CP850_E_GRAVE " un flusso di lunghezza ignota, che si "
+                  "divide solo con /dim=... (E36)",
+                  ExitCode::BadCommandLine);
     }
-    const std::int64_t pieces = pieceCount(state.pieces);
+    NextName after;
+    if (sized && !measured.stream) {
+        nameSizedPiecesOrExit(state, arguments, measured.size, after);
+    }
+    // A stream's pieces come one at a time: the checks start with the first name.
+    const std::int64_t named = pieceCount(state.pieces);
     PieceFiles files;
     const char* listPath = state.settings.listFileGiven ? state.settings.listPath : nullptr;
-    refuseOrExit(checkPieceNames(source, listPath, state.pieces, pieces, files));
+    refuseOrExit(checkPieceNames(source, listPath, state.pieces, named, files));
     Verification verification;
     if (state.settings.verify) {
         // The sums file is one of the run's files: none of the others may be it.
         verification.sumsPath = sumsPathOrExit(state);
-        const PieceCheck sums = checkBesideFile(verification.sumsPath.get(), source, files, pieces);
+        const PieceCheck sums = checkBesideFile(verification.sumsPath.get(), source, files, named);
         refuseOrExit(sums == PieceCheck::Coincide ? PieceCheck::IsTheSums : sums);
-        startVerificationOrExit(state, verification, pieces);
+        startVerificationOrExit(state, verification,
+                                measured.stream ? static_cast<std::int64_t>(mostSizedPieces) + 1
+                                                : named);
     }
-    openSourceOrExit(state, source, files);
+    openSourceOrExit(state, source, measured.stream, files);
     reportBufferSizes(state.settings);
-    createRemainingPiecesOrExit(state,
-                                copyIntoPiecesOrExit(state, size, pieces, files, verification),
-                                pieces, files, verification);
+    if (measured.stream) {
+        cutStreamOrExit(state, arguments.pieceLimitBytes, files, verification);
+    } else {
+        createRemainingPiecesOrExit(
+            state, copyIntoPiecesOrExit(state, measured.size, named, files, verification), named,
+            files, verification);
+    }
     closePieceOrExit(state, verification);
+    const std::int64_t pieces = pieceCount(state.pieces);
     // The source stays open until the sums file and the reminder have been compared with
     // it: closed, its number could go to one of them, which would then seem to be the
     // source. The sums file comes first, so that the reminder says "/verifica" only when
-    // it was written.
+    // it was written. A stream's reminder joins it into standard output ("-").
     ReminderFacts facts;
     facts.form = sized ? ReminderForm::ItsOwnList : ReminderForm::AsNamed;
     if (state.hashes != nullptr) {
         finishVerificationOrExit(state, verification, pieces);
         facts.sumsPath = verification.sumsPath.get();
-        facts.sumsWritten =
-            writeSumsFileOrExit(state, facts.sumsPath, source, pieces, files,
-                                {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
+        const std::unique_ptr<char[]> streamName =
+            measured.stream ? streamNameOrExit(pieceNameAt(state.pieces, 1)) : nullptr;
+        facts.sumsWritten = writeSumsFileOrExit(
+            state, facts.sumsPath, measured.stream ? streamName.get() : source, pieces, files,
+            {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
     }
-    writeReminderFileOrExit(state, source, pieces, files, facts);
+    writeReminderFileOrExit(state, measured.stream ? "-" : source, pieces, files, facts);
+    if (measured.stream) {
+        after = nameAfter(pieceNameAt(state.pieces, pieces));
+    }
     warnOfLaterPiece(after);
     closeRunStream(state.inputStream);
     if (state.settings.timeFlag && !state.settings.quiet) {

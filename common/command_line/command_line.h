@@ -8,6 +8,7 @@
 #include "run_settings.h"
 
 #include <cstdint>
+#include <string_view>
 
 // What one argument is to the options.
 enum class OptionOutcome {
@@ -17,6 +18,12 @@ enum class OptionOutcome {
                     // users expect it (no clearing, no key to wait for)
     NotAnOption,    // a name, for the program's positional rule
 };
+
+// The name "-": standard input as split's source or one of build's pieces, standard
+// output as build's destination, on every platform (a file of that name is "./-").
+constexpr bool isStandardStreamName(std::string_view name) {
+    return name == "-";
+}
 
 // W1: a repeated argument that is passed over.
 void warnIgnored(const char* argument);

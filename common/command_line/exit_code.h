@@ -13,6 +13,7 @@ enum class ExitCode : int {
     CannotCreate = 12,
     NoStartMarker = 13,
     NoEndMarker = 14,
-    PieceAltered = 15, // "/verifica": a piece's SHA-256 differs from the one split wrote
-    HashFailed = 16,   // "/verifica": the SHA-256 could not be computed
+    PieceAltered = 15,  // "/verifica": a piece's SHA-256 differs from the one split wrote
+    HashFailed = 16,    // "/verifica": the SHA-256 could not be computed
+    StreamTooLong = 17, // a stream cut by "/dim=" went past the most pieces
 };

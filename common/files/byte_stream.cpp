@@ -54,6 +54,30 @@ ByteStream* openForReading(const char* path) {
     return newStream(file, false, opened);
 }
 
+ByteStream* openStreamForReading(const char* path) {
+    OpenedFile opened;
+    const FileHandle file = openStreamFileForReading(path, opened);
+    return newStream(file, false, opened);
+}
+
+ByteStream* openStandardInput() {
+    OpenedFile opened;
+    ByteStream* stream = newStream(standardFile(0, opened), false, opened);
+    if (stream != nullptr) {
+        stream->borrowed = true;
+    }
+    return stream;
+}
+
+ByteStream* openStandardOutput() {
+    OpenedFile opened;
+    ByteStream* stream = newStream(standardFile(1, opened), true, opened);
+    if (stream != nullptr) {
+        stream->borrowed = true;
+    }
+    return stream;
+}
+
 ByteStream* openForWriting(const char* path) {
     OpenedFile opened;
     const FileHandle file = openFileForWriting(path, opened);
@@ -171,7 +195,7 @@ bool closeStream(ByteStream* stream) {
     if (stream->writing) {
         ok = flushStream(stream);
     }
-    if (!closeFile(stream->file)) {
+    if (!stream->borrowed && !closeFile(stream->file)) {
         ok = false;
     }
     delete stream;
@@ -185,9 +209,50 @@ namespace {
 // takes no more than about 2 GiB at once.
 constexpr std::uint64_t kernelSlice = std::uint64_t{1} << 30;
 
-bool kernelMayCopy(const ByteStream* in, const ByteStream* out, std::uint64_t count) {
-    return in->kernelCopy && out->kernelCopy && in->opened.kernelCopyable &&
-           out->opened.kernelCopyable && count >= in->capacity;
+// Between a pipe and a regular file the kernel splices (Linux): from a pipe once the read
+// buffer holds nothing of it (what it holds goes by the buffers first), to a pipe from a
+// file at any point, as a copy between files.
+enum class KernelWay { None, Copy, SpliceFromPipe, SpliceToPipe };
+
+KernelWay kernelWayOf(const ByteStream* in, const ByteStream* out, std::uint64_t count) {
+    if (!in->kernelCopy || !out->kernelCopy || count < in->capacity) {
+        return KernelWay::None;
+    }
+    if (in->opened.kernelCopyable && out->opened.kernelCopyable) {
+        return KernelWay::Copy;
+    }
+    if (in->opened.pipe && out->opened.kernelCopyable && in->start == in->end) {
+        return KernelWay::SpliceFromPipe;
+    }
+    if (in->opened.kernelCopyable && out->opened.pipe) {
+        return KernelWay::SpliceToPipe;
+    }
+    return KernelWay::None;
+}
+
+// Moves what a splice from a pipe will of `count` bytes, to its end at most; returns the
+// count moved. A failure leaves both streams to their buffers.
+std::uint64_t spliceFromPipe(ByteStream* in, ByteStream* out, std::uint64_t count) {
+    std::uint64_t moved = 0;
+    while (moved < count) {
+        const std::uint64_t left = count - moved;
+        const long long got = spliceInKernel(in->file, nullptr, out->file,
+                                             static_cast<std::size_t>(std::min(left, kernelSlice)));
+        if (got < 0) {
+            in->kernelCopy = false;
+            out->kernelCopy = false;
+            break;
+        }
+        if (got == 0) {
+            in->atEnd = true;
+            break;
+        }
+        const auto step = static_cast<std::uint64_t>(got);
+        in->position += step;
+        out->position += step;
+        moved += step;
+    }
+    return moved;
 }
 
 // Moves what the kernel will of `count` bytes; returns the count moved. The kernel starts
@@ -198,14 +263,18 @@ bool kernelMayCopy(const ByteStream* in, const ByteStream* out, std::uint64_t co
 // position follows. When the kernel cannot go on, neither stream asks it again: the
 // buffers take over from where it stopped, with what the read buffer still holds, and
 // meet in their own calls whatever stopped it.
-std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t count) {
+std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t count,
+                               KernelWay way) {
     const std::size_t held = in->end - in->start;
     const std::uint64_t from = in->position - held;
     std::uint64_t moved = 0;
     while (moved < count) {
         const std::uint64_t left = count - moved;
-        const long long got = copyInKernel(in->file, from + moved, out->file,
-                                           static_cast<std::size_t>(std::min(left, kernelSlice)));
+        const auto slice = static_cast<std::size_t>(std::min(left, kernelSlice));
+        const std::uint64_t at = from + moved;
+        const long long got = way == KernelWay::Copy
+                                  ? copyInKernel(in->file, at, out->file, slice)
+                                  : spliceInKernel(in->file, &at, out->file, slice);
         if (got <= 0) {
             in->kernelCopy = false;
             out->kernelCopy = false;
@@ -234,7 +303,7 @@ CopyOutcome copyRun(ByteStream* in, ByteStream* out, std::uint64_t count,
                     std::span<const unsigned char>& moved) {
     // The next byte must be read before it is written, as in a byte-wise copy.
     if (!fillStream(in)) {
-        return CopyOutcome::ReadError;
+        return in->error ? CopyOutcome::ReadError : CopyOutcome::Ended;
     }
     if (out->end >= blockLimit(out) && !flushStream(out)) {
         return CopyOutcome::WriteError;
@@ -251,25 +320,39 @@ CopyOutcome copyRun(ByteStream* in, ByteStream* out, std::uint64_t count,
     return CopyOutcome::Ok;
 }
 
-CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
-    while (count > 0) {
-        if (kernelMayCopy(in, out, count)) {
+CopyOutcome copyUpTo(ByteStream* in, ByteStream* out, std::uint64_t count, std::uint64_t& copied) {
+    copied = 0;
+    while (copied < count) {
+        const KernelWay way = kernelWayOf(in, out, count - copied);
+        if (way != KernelWay::None) {
             // What waits in the write buffer goes first, so that the bytes stay in order.
             if (!flushStream(out)) {
                 return CopyOutcome::WriteError;
             }
-            count -= copyInsideKernel(in, out, count);
+            copied += way == KernelWay::SpliceFromPipe
+                          ? spliceFromPipe(in, out, count - copied)
+                          : copyInsideKernel(in, out, count - copied, way);
             if (in->error) {
                 return CopyOutcome::ReadError;
+            }
+            if (in->atEnd) {
+                return CopyOutcome::Ended;
             }
             continue;
         }
         std::span<const unsigned char> moved;
-        const CopyOutcome outcome = copyRun(in, out, count, moved);
+        const CopyOutcome outcome = copyRun(in, out, count - copied, moved);
         if (outcome != CopyOutcome::Ok) {
             return outcome;
         }
-        count -= moved.size();
+        copied += moved.size();
     }
     return CopyOutcome::Ok;
+}
+
+CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count) {
+    std::uint64_t copied = 0;
+    const CopyOutcome outcome = copyUpTo(in, out, count, copied);
+    // A file that ends before the bytes its size promised is no file that can be read.
+    return outcome == CopyOutcome::Ended ? CopyOutcome::ReadError : outcome;
 }

@@ -14,8 +14,19 @@
 // (byte_stream_platform.h).
 struct ByteStream;
 
-// Opens a file for reading; nullptr when it cannot be opened (a directory cannot).
+// Opens a file for reading; nullptr when it cannot be opened (a directory cannot). A
+// FIFO is not waited for: with no writer it reads as empty.
 ByteStream* openForReading(const char* path);
+
+// Opens a file for reading as cat opens it, a stream to be read to its end: a FIFO
+// waits for its writer.
+ByteStream* openStreamForReading(const char* path);
+
+// Standard input and standard output as byte streams, with no line-end translation (on
+// Windows too); closing the stream leaves the handle open. Standard output is given to
+// the program, not opened: nothing of a file there is emptied.
+ByteStream* openStandardInput();
+ByteStream* openStandardOutput();
 
 // Files are opened for writing only through the door (write_door.h), which looks at
 // them first.
@@ -49,7 +60,8 @@ bool flushStream(ByteStream* stream);
 // failed, including a write error met earlier.
 bool closeStream(ByteStream* stream);
 
-enum class CopyOutcome { Ok, ReadError, WriteError };
+// Ended: `in` ended before the count (copyRun, copyUpTo only).
+enum class CopyOutcome { Ok, ReadError, WriteError, Ended };
 
 // Moves `count` bytes from `in` to `out` in runs between the two buffers, with the
 // results of a byte-at-a-time copy: a read error (or the end of `in` before `count`
@@ -60,10 +72,16 @@ enum class CopyOutcome { Ok, ReadError, WriteError };
 // they hold, and find a failure as they would have.
 CopyOutcome copyBytes(ByteStream* in, ByteStream* out, std::uint64_t count);
 
+// As copyBytes, for a stream that may end first: moves up to `count` bytes, `copied` of
+// them; Ended when `in` ended before the count. Between a pipe and a regular file the
+// bytes go by the kernel where it can (splice), as between two files.
+CopyOutcome copyUpTo(ByteStream* in, ByteStream* out, std::uint64_t count, std::uint64_t& copied);
+
 // Moves one run of at most `count` bytes (more than none) from `in` to `out` through
 // the buffers, never by the kernel, as copyBytes does it: what the read buffer holds, up
 // to what the write buffer has room for. When Ok, `moved` shows the bytes moved, where
-// they stay readable until the next call on either stream, for whoever watches the copy.
+// they stay readable until the next call on either stream, for whoever watches the copy;
+// Ended when `in` has no byte left.
 CopyOutcome copyRun(ByteStream* in, ByteStream* out, std::uint64_t count,
                     std::span<const unsigned char>& moved);
 

@@ -24,6 +24,7 @@ struct ByteStream {
     bool error = false;
     bool atEnd = false;     // reading: the file has no more bytes
     bool kernelCopy = true; // false once a copy inside the kernel, from or to it, failed
+    bool borrowed = false;  // a standard handle: closing the stream leaves it open
     unsigned char* buffer = nullptr;
     std::size_t capacity = 0;
     std::size_t start = 0;      // reading: next byte to hand out
@@ -61,6 +62,16 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
 // when it cannot (no such call, another file system, a failure), which the buffers are
 // then left to tell.
 long long copyInKernel(FileHandle in, std::uint64_t from, FileHandle out, std::size_t count);
+// Moves up to `count` bytes between a pipe and a file inside the kernel (splice): from
+// `in` at its offset `from` (nullptr for a pipe, read where it is) to the position of
+// `out`. The count moved, 0 at the end of `in`, -1 when it cannot.
+long long spliceInKernel(FileHandle in, const std::uint64_t* from, FileHandle out,
+                         std::size_t count);
+// Opens a file for reading as cat opens it: a FIFO waits for its writer.
+FileHandle openStreamFileForReading(const char* path, OpenedFile& opened);
+// Standard input (0) or standard output (1), as a file to read or write; it is not
+// closed with its stream.
+FileHandle standardFile(int which, OpenedFile& opened);
 // Sets the position of a file; false when it cannot.
 bool seekFile(FileHandle file, std::uint64_t offset);
 bool closeFile(FileHandle file);

@@ -8,11 +8,17 @@
 
 namespace {
 
-// Whether the build found the copy inside the kernel (copy_file_range).
+// Whether the build found the copies inside the kernel: copy_file_range between regular
+// files, splice from and to pipes.
 #if defined(SPLIT_BUILD_COPY_FILE_RANGE)
 constexpr bool kernelCopyBuilt = true;
 #else
 constexpr bool kernelCopyBuilt = false;
+#endif
+#if defined(SPLIT_BUILD_SPLICE)
+constexpr bool spliceBuilt = true;
+#else
+constexpr bool spliceBuilt = false;
 #endif
 
 // A block device's size is where its end is (its status says 0); the file position is
@@ -29,8 +35,25 @@ void describe(const struct stat& info, OpenedFile& opened) {
     opened.identityKnown = true;
     opened.kernelCopyable = kernelCopyBuilt && S_ISREG(info.st_mode);
     opened.holdsBytes = S_ISREG(info.st_mode) && info.st_size > 0;
-    opened.sizeKnown = info.st_size >= 0;
+    opened.stream = !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+    opened.pipe = spliceBuilt && S_ISFIFO(info.st_mode);
+    opened.sizeKnown = !opened.stream && info.st_size >= 0;
     opened.size = opened.sizeKnown ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// A pipe that the kernel splices from or to moves what its buffer holds in one call: a
+// larger buffer (as large as an unprivileged process may ask, 1 MiB as a rule) makes
+// fewer calls. A pipe that keeps its size is used as it is.
+void widenPipe(int fd, const OpenedFile& opened) {
+#if defined(SPLIT_BUILD_SPLICE)
+    if (opened.pipe) {
+        constexpr int wanted = 1 << 20;
+        fcntl(fd, F_SETPIPE_SZ, wanted);
+    }
+#else
+    (void)fd;
+    (void)opened;
+#endif
 }
 
 int openRetrying(const char* path, int flags) {
@@ -72,6 +95,36 @@ int openWithoutWaiting(const char* path, int flags, OpenedFile& opened) {
 FileHandle openFileForReading(const char* path, OpenedFile& opened) {
     const int fd = openWithoutWaiting(path, O_RDONLY, opened);
     return fd < 0 ? invalidFile : fd;
+}
+
+// As cat opens a file: a FIFO waits for its writer, and is then read to its end.
+FileHandle openStreamFileForReading(const char* path, OpenedFile& opened) {
+    const int fd = openRetrying(path, O_RDONLY);
+    struct stat info {};
+    if (fd < 0) {
+        return invalidFile;
+    }
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(fd);
+        return invalidFile;
+    }
+    describe(info, opened);
+    if (S_ISBLK(info.st_mode)) {
+        measureBlockDevice(fd, opened);
+    }
+    widenPipe(fd, opened);
+    return fd;
+}
+
+FileHandle standardFile(int which, OpenedFile& opened) {
+    struct stat info {};
+    if (fstat(which, &info) != 0) {
+        return invalidFile;
+    }
+    describe(info, opened);
+    widenPipe(which, opened);
+    opened.kernelCopyable = false; // its position is the caller's, not the stream's
+    return which;
 }
 
 // A new file is a regular one, empty: nothing to wait for. Its identity is still asked,
@@ -172,6 +225,29 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) 
     }
     return true;
 }
+
+#if defined(SPLIT_BUILD_SPLICE)
+long long spliceInKernel(FileHandle in, const std::uint64_t* from, FileHandle out,
+                         std::size_t count) {
+    auto offset = from != nullptr ? static_cast<loff_t>(*from) : 0;
+    for (;;) {
+        const ssize_t moved = splice(static_cast<int>(in), from != nullptr ? &offset : nullptr,
+                                     static_cast<int>(out), nullptr, count, 0);
+        if (moved >= 0) {
+            return moved;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+#else
+// No file is a pipe: this is never called.
+long long spliceInKernel(FileHandle /*in*/, const std::uint64_t* /*from*/, FileHandle /*out*/,
+                         std::size_t /*count*/) {
+    return -1;
+}
+#endif
 
 #if defined(SPLIT_BUILD_COPY_FILE_RANGE)
 long long copyInKernel(FileHandle in, std::uint64_t from, FileHandle out, std::size_t count) {

@@ -71,6 +71,18 @@ FileHandle openForWritingAs(const char* path, DWORD disposition, OpenedFile& ope
     return fileOf(handle);
 }
 
+// A file opened for reading tells its size with the open; a pipe, a console or a device
+// (NUL) is a stream, read to its end.
+void describeForReading(HANDLE handle, OpenedFile& opened) {
+    LARGE_INTEGER size{};
+    opened = OpenedFile{};
+    opened.stream = GetFileType(handle) != FILE_TYPE_DISK;
+    if (!opened.stream && GetFileSizeEx(handle, &size) != FALSE && size.QuadPart >= 0) {
+        opened.sizeKnown = true;
+        opened.size = static_cast<std::uint64_t>(size.QuadPart);
+    }
+}
+
 } // namespace
 
 // Names are UTF-8, opened by their UTF-16 form (makeWidePath), long paths included.
@@ -88,13 +100,35 @@ FileHandle openFileForReading(const char* path, OpenedFile& opened) {
     if (handle == INVALID_HANDLE_VALUE) {
         return invalidFile;
     }
-    LARGE_INTEGER size{};
-    opened = OpenedFile{};
-    if (GetFileSizeEx(handle, &size) != FALSE && size.QuadPart >= 0) {
-        opened.sizeKnown = true;
-        opened.size = static_cast<std::uint64_t>(size.QuadPart);
-    }
+    describeForReading(handle, opened);
     return fileOf(handle);
+}
+
+// A pipe or a console waits for its bytes by itself: no open waits on Windows.
+FileHandle openStreamFileForReading(const char* path, OpenedFile& opened) {
+    return openFileForReading(path, opened);
+}
+
+FileHandle standardFile(int which, OpenedFile& opened) {
+    HANDLE handle = GetStdHandle(which == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return invalidFile;
+    }
+    // Standard output is written as it is, whatever can be told of it (Wine tells nothing
+    // of a file that it redirected it to).
+    if (which == 0) {
+        describeForReading(handle, opened);
+    } else if (!describe(handle, opened)) {
+        opened = OpenedFile{};
+    }
+    opened.stream = GetFileType(handle) != FILE_TYPE_DISK;
+    return fileOf(handle);
+}
+
+// Windows copies through the buffers: no file is a pipe to splice.
+long long spliceInKernel(FileHandle /*in*/, const std::uint64_t* /*from*/, FileHandle /*out*/,
+                         std::size_t /*count*/) {
+    return -1;
 }
 
 // The identity comes with the look at the new file all the same: `identify` changes nothing.

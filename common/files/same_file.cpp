@@ -102,6 +102,7 @@ bool allocate(std::int64_t pieces, PieceFiles& files) {
         return false;
     }
     auto count = static_cast<std::size_t>(pieces);
+    files.capacity = count;
     files.writtenSlots = 2;
     while (files.writtenSlots < 2 * count) {
         files.writtenSlots *= 2;
@@ -239,6 +240,38 @@ bool standAtOnePlace(std::string_view a, std::string_view b, bool& outOfMemory) 
         return false;
     }
     return knownA && knownB && sameFile(folderOfA, folderOfB);
+}
+
+bool reservePieceFiles(PieceFiles& files, std::int64_t pieces) {
+    const auto wanted = static_cast<std::size_t>(pieces);
+    if (wanted <= files.capacity) {
+        return true;
+    }
+    PieceFiles grown;
+    grown.names = files.names;
+    if (!allocate(static_cast<std::int64_t>(std::max(wanted, 2 * files.capacity)), grown)) {
+        return false;
+    }
+    const std::size_t had = files.capacity;
+    std::copy(files.identity.get(), files.identity.get() + had, grown.identity.get());
+    std::copy(files.existed.get(), files.existed.get() + had, grown.existed.get());
+    std::copy(files.unidentified.get(), files.unidentified.get() + had, grown.unidentified.get());
+    // The pieces written go into the larger table by their files, as they were found.
+    const PositionTable table = writtenTable(grown);
+    for (std::size_t slot = 0; slot < files.writtenSlots; ++slot) {
+        const std::uint32_t k = files.written[slot];
+        if (k != 0) {
+            *findSlot(table, hashOf(files.identity[k - 1]), [](std::uint32_t) { return false; }) =
+                k;
+        }
+    }
+    files.identity = std::move(grown.identity);
+    files.existed = std::move(grown.existed);
+    files.unidentified = std::move(grown.unidentified);
+    files.written = std::move(grown.written);
+    files.writtenSlots = grown.writtenSlots;
+    files.capacity = grown.capacity;
+    return true;
 }
 
 void recordSource(PieceFiles& files, const ByteStream* source) {

@@ -50,7 +50,8 @@ struct PieceFiles {
     std::unique_ptr<bool[]> unidentified;
     std::int64_t firstUnidentified = 1;
     std::int64_t lastCreated = 0;
-    FileIdentity source; // the source as opened, held open to the end
+    std::size_t capacity = 0; // the pieces there is room for
+    FileIdentity source;      // the source as opened, held open to the end
     bool sourceKnown = false;
     ClosedRunFile list;
 };
@@ -77,6 +78,10 @@ PieceCheck checkBesideFile(const char* path, const char* source, const PieceFile
 // Whether two names, which may denote nothing yet, stand at one place: the same last part
 // (sameNameInFolder) in folders that are one. False, with `outOfMemory`, when memory lacks.
 bool standAtOnePlace(std::string_view a, std::string_view b, bool& outOfMemory);
+
+// Room in `files` for `pieces` pieces, what it holds kept: a stream's pieces come one
+// at a time, their count unknown. False when memory lacks.
+bool reservePieceFiles(PieceFiles& files, std::int64_t pieces);
 
 // The source as it was opened, for the checks of the pieces and of the reminder.
 void recordSource(PieceFiles& files, const ByteStream* source);

@@ -174,15 +174,19 @@ void draw(CopyProgress& progress, std::int64_t nowMs) {
 std::size_t formatProgressLine(char* line, std::size_t size, std::uint64_t done,
                                std::uint64_t total, std::int64_t elapsedMs) {
     LineWriter writer{line, size};
-    const std::uint64_t percent =
-        total == 0 ? 100
-                   : static_cast<std::uint64_t>(static_cast<double>(done) * 100.0 /
-                                                static_cast<double>(total));
-    writer.putRightAligned(percent, 3);
-    writer.put("%  ");
-    writer.putGrouped(done);
-    writer.put(" di ");
-    writer.putGrouped(total);
+    if (total == unknownTotal) {
+        writer.putGrouped(done);
+    } else {
+        const std::uint64_t percent =
+            total == 0 ? 100
+                       : static_cast<std::uint64_t>(static_cast<double>(done) * 100.0 /
+                                                    static_cast<double>(total));
+        writer.putRightAligned(percent, 3);
+        writer.put("%  ");
+        writer.putGrouped(done);
+        writer.put(" di ");
+        writer.putGrouped(total);
+    }
     writer.put(" bytes");
     if (elapsedMs > 0) {
         const double perSecond =
@@ -215,7 +219,8 @@ std::size_t formatRunShare(char* line, std::size_t size, const RunShare& run,
     }
     const std::uint64_t done = run.doneBefore + doneInPiece;
     const std::int64_t elapsedMs = nowMs - run.runStartMs;
-    if (withTimeLeft && done > 0 && elapsedMs > 0 && run.runTotal >= done) {
+    if (withTimeLeft && done > 0 && elapsedMs > 0 && run.runTotal != unknownTotal &&
+        run.runTotal >= done) {
         const double seconds = static_cast<double>(run.runTotal - done) *
                                static_cast<double>(elapsedMs) / static_cast<double>(done) / 1000.0;
         auto left = static_cast<std::uint64_t>(std::llround(seconds));

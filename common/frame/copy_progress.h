@@ -25,6 +25,10 @@ struct RunShare {
     std::int64_t runStartMs = 0;
 };
 
+// The total of a copy whose size is unknown (a stream): the line tells the bytes and the
+// rate, with no percentage and no time left.
+constexpr std::uint64_t unknownTotal = ~std::uint64_t{0};
+
 struct CopyProgress {
     std::uint64_t total = 0;
     std::uint64_t done = 0;
@@ -47,7 +51,8 @@ void advanceProgress(CopyProgress& progress, std::uint64_t bytes, std::int64_t n
 void endProgress(CopyProgress& progress);
 
 // Writes into `line` the text for `done` of `total` bytes after `elapsedMs`, such as
-// " 42%  1.234.567 di 2.939.000 bytes  12,3 MB/s"; returns its length.
+// " 42%  1.234.567 di 2.939.000 bytes  12,3 MB/s", or "1.234.567 bytes  12,3 MB/s" for
+// an unknown total; returns its length.
 std::size_t formatProgressLine(char* line, std::size_t size, std::uint64_t done,
                                std::uint64_t total, std::int64_t elapsedMs);
 

@@ -63,46 +63,71 @@ std::uint64_t nextSlice(std::uint64_t slice, std::int64_t tookMs) {
     return slice;
 }
 
-// A copy that is watched goes run by run through the buffers, each run handed to the
-// watcher as it is moved; one that is not may go by the kernel.
+// A copy of up to `count` bytes, `copied` of them; Ended when `in` ended first. One that
+// is watched goes run by run through the buffers, each run handed to the watcher as it is
+// moved; one that is not may go by the kernel.
 CopyOutcome copyWatched(ByteStream* in, ByteStream* out, std::uint64_t count,
-                        const CopyWatcher& watcher) {
+                        const CopyWatcher& watcher, std::uint64_t& copied) {
     if (watcher.see == nullptr) {
-        return copyBytes(in, out, count);
+        return copyUpTo(in, out, count, copied);
     }
-    while (count > 0) {
+    copied = 0;
+    while (copied < count) {
         std::span<const unsigned char> moved;
-        const CopyOutcome outcome = copyRun(in, out, count, moved);
+        const CopyOutcome outcome = copyRun(in, out, count - copied, moved);
         if (outcome != CopyOutcome::Ok) {
             return outcome;
         }
         watcher.see(watcher.watcher, moved);
-        count -= moved.size();
+        copied += moved.size();
     }
     return CopyOutcome::Ok;
 }
 
 // The copy in slices, with the clock read after each one; the slices end where the
 // buffers would have been filled or emptied all the same, so the file is read and written
-// in the same blocks as by one call.
+// in the same blocks as by one call. `total` is what the line tells, unknownTotal for a
+// stream.
 CopyOutcome copyWithProgress(ByteStream* in, ByteStream* out, std::uint64_t count,
-                             const CopyPlan& plan) {
+                             std::uint64_t total, const CopyPlan& plan, std::uint64_t& copied) {
     CopyProgress progress;
     std::int64_t now = monotonicMilliseconds();
-    beginProgress(progress, count, now, plan.run);
+    beginProgress(progress, total, now, plan.run);
     CopyOutcome outcome = CopyOutcome::Ok;
     std::uint64_t slice = smallestSlice;
-    while (count > 0 && outcome == CopyOutcome::Ok) {
-        const std::uint64_t step = count < slice ? count : slice;
-        outcome = copyWatched(in, out, step, plan.watcher);
-        count -= step;
+    copied = 0;
+    while (copied < count && outcome == CopyOutcome::Ok) {
+        const std::uint64_t step = count - copied < slice ? count - copied : slice;
+        std::uint64_t moved = 0;
+        outcome = copyWatched(in, out, step, plan.watcher, moved);
+        copied += moved;
         const std::int64_t before = now;
         now = monotonicMilliseconds();
-        advanceProgress(progress, step, now);
+        advanceProgress(progress, moved, now);
         slice = nextSlice(slice, now - before);
     }
     endProgress(progress);
     return outcome;
+}
+
+// The copy, with its progress line where the plan and the terminal allow.
+CopyOutcome copyPlanned(ByteStream* in, ByteStream* out, std::uint64_t count, std::uint64_t total,
+                        const CopyPlan& plan, std::uint64_t& copied) {
+    const bool progress = plan.display == CopyDisplay::Progress && standardOutputIsTerminal();
+    return progress ? copyWithProgress(in, out, count, total, plan, copied)
+                    : copyWatched(in, out, count, plan.watcher, copied);
+}
+
+void exitOnFailure(CopyOutcome outcome, const CopyTexts& texts) {
+    switch (outcome) {
+    case CopyOutcome::ReadError:
+        fatalExit(texts.readError, ExitCode::ReadError);
+    case CopyOutcome::WriteError:
+        fatalExit(texts.writeError, ExitCode::WriteError);
+    case CopyOutcome::Ok:
+    case CopyOutcome::Ended:
+        break;
+    }
 }
 
 void feedLine(void* line, std::span<const unsigned char> bytes) {
@@ -117,16 +142,19 @@ CopyWatcher hashLineWatcher(HashLine* line) {
 
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
                      const CopyPlan& plan) {
-    const bool progress = plan.display == CopyDisplay::Progress && standardOutputIsTerminal();
-    switch (progress ? copyWithProgress(in, out, count, plan)
-                     : copyWatched(in, out, count, plan.watcher)) {
-    case CopyOutcome::ReadError:
-        fatalExit(texts.readError, ExitCode::ReadError);
-    case CopyOutcome::WriteError:
-        fatalExit(texts.writeError, ExitCode::WriteError);
-    case CopyOutcome::Ok:
-        break;
-    }
+    std::uint64_t copied = 0;
+    const CopyOutcome outcome = copyPlanned(in, out, count, count, plan, copied);
+    // A file that ends before its size is one that cannot be read whole.
+    exitOnFailure(outcome == CopyOutcome::Ended ? CopyOutcome::ReadError : outcome, texts);
+}
+
+std::uint64_t copyStreamOrExit(ByteStream* in, ByteStream* out, std::uint64_t limit,
+                               const CopyTexts& texts, const CopyPlan& plan, bool& ended) {
+    std::uint64_t copied = 0;
+    const CopyOutcome outcome = copyPlanned(in, out, limit, unknownTotal, plan, copied);
+    exitOnFailure(outcome, texts);
+    ended = outcome == CopyOutcome::Ended;
+    return copied;
 }
 
 void reportBufferSizes(const RunSettings& settings) {

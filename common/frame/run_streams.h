@@ -67,5 +67,11 @@ struct CopyPlan {
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
                      const CopyPlan& plan);
 
+// Moves bytes of a stream, whose size is unknown, from `in` to `out`, `limit` of them at
+// most, as copyBytesOrExit moves them; returns the count moved, and tells whether `in`
+// ended (`ended`). Its progress line tells the bytes and the rate so far.
+std::uint64_t copyStreamOrExit(ByteStream* in, ByteStream* out, std::uint64_t limit,
+                               const CopyTexts& texts, const CopyPlan& plan, bool& ended);
+
 // The buffer report, when "buf=" was given and the run is not quiet.
 void reportBufferSizes(const RunSettings& settings);

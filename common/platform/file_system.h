@@ -16,6 +16,20 @@ struct FileIdentity {
 // cannot be taken (a missing path).
 bool queryFileSize(const char* path, std::uint64_t& size);
 
+// What a source is, to be measured: nothing; a file of a size that its status tells (a
+// regular file, a block device, a directory, which no open will read); or a stream,
+// whose size no status tells (a pipe, a FIFO, a character device, a socket, a
+// terminal). Nothing is opened that a stream's other end would notice.
+enum class SizeLook { Missing, Sized, Stream };
+SizeLook lookAtSize(const char* path, std::uint64_t& size);
+
+// The same of standard input: a regular file by what is left of it from its position.
+SizeLook lookAtStandardInput(std::uint64_t& size);
+
+// Which file standard output is (a regular file, a pipe, a device: /dev/stdout names it
+// too); false when it cannot be told (Windows: anything but a file on a disk).
+bool queryStandardOutputIdentity(FileIdentity& identity);
+
 // Whether anything, a file or a directory, stands at `path`.
 bool pathExists(const char* path);
 
@@ -31,10 +45,11 @@ enum class NameLook { Free, TakenByNoFile, File };
 NameLook lookAtName(const char* path, FileIdentity& identity);
 
 // Whether a piece can be opened for reading, asked before anything is written: missing,
-// there but unreadable (a directory, a file the user may not read), or readable; `size`
-// is what its status tells of its size (0 for a FIFO or a device). A FIFO or a device is
-// not opened to be asked, so that nothing at its other end is disturbed.
-enum class ReadLook { Missing, Unreadable, Readable };
+// there but unreadable (a directory, a file the user may not read), readable, or a
+// readable stream (a FIFO, a device), whose size no status tells; `size` is what its
+// status tells of its size (0 for a stream). A stream is not opened to be asked, so that
+// nothing at its other end is disturbed.
+enum class ReadLook { Missing, Unreadable, Readable, ReadableStream };
 ReadLook lookForReading(const char* path, std::uint64_t& size);
 
 // Removes the file at `path`; false when it could not.

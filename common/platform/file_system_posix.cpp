@@ -34,6 +34,57 @@ bool queryFileSize(const char* path, std::uint64_t& size) {
     return true;
 }
 
+namespace {
+
+SizeLook sizeOf(const struct stat& info, std::uint64_t& size) {
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        size = info.st_size >= 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+        return SizeLook::Sized;
+    }
+    return SizeLook::Stream;
+}
+
+} // namespace
+
+// A block device is measured as queryFileSize does, by opening it: it is no stream.
+SizeLook lookAtSize(const char* path, std::uint64_t& size) {
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        return SizeLook::Missing;
+    }
+    if (S_ISBLK(info.st_mode)) {
+        return queryFileSize(path, size) ? SizeLook::Sized : SizeLook::Missing;
+    }
+    return sizeOf(info, size);
+}
+
+SizeLook lookAtStandardInput(std::uint64_t& size) {
+    struct stat info {};
+    if (fstat(0, &info) != 0) {
+        return SizeLook::Missing;
+    }
+    if (S_ISBLK(info.st_mode)) {
+        return SizeLook::Stream; // its position is the caller's: read on from it
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return SizeLook::Stream;
+    }
+    // What is left of it from where its caller left it.
+    const off_t at = lseek(0, 0, SEEK_CUR);
+    size = at >= 0 && at <= info.st_size ? static_cast<std::uint64_t>(info.st_size - at) : 0;
+    return SizeLook::Sized;
+}
+
+bool queryStandardOutputIdentity(FileIdentity& identity) {
+    struct stat info {};
+    if (fstat(1, &info) != 0) {
+        return false;
+    }
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.index = static_cast<std::uint64_t>(info.st_ino);
+    return true;
+}
+
 bool pathExists(const char* path) {
     struct stat info {};
     return stat(path, &info) == 0;
@@ -67,10 +118,11 @@ ReadLook lookForReading(const char* path, std::uint64_t& size) {
     if (S_ISDIR(info.st_mode)) {
         return ReadLook::Unreadable;
     }
-    if ((info.st_mode & S_IROTH) != 0 || faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0) {
-        return ReadLook::Readable;
+    if ((info.st_mode & S_IROTH) == 0 && faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) != 0) {
+        return ReadLook::Unreadable;
     }
-    return ReadLook::Unreadable;
+    return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) ? ReadLook::Readable
+                                                          : ReadLook::ReadableStream;
 }
 
 bool removeFile(const char* path) {

@@ -21,6 +21,61 @@ bool queryFileSize(const char* path, std::uint64_t& size) {
     return true;
 }
 
+// A device (NUL, CON) or a pipe is a stream: asked of a handle that reads nothing.
+SizeLook lookAtSize(const char* path, std::uint64_t& size) {
+    WidePath wide;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!makeWidePath(path, wide)) {
+        return SizeLook::Missing;
+    }
+    HANDLE file = CreateFileW(wide.text, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+        CloseHandle(file);
+        if (!disk) {
+            return SizeLook::Stream;
+        }
+    }
+    if (GetFileAttributesExW(wide.text, GetFileExInfoStandard, &data) == FALSE) {
+        return SizeLook::Missing;
+    }
+    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return SizeLook::Sized;
+}
+
+SizeLook lookAtStandardInput(std::uint64_t& size) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    LARGE_INTEGER bytes{};
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+        return SizeLook::Missing;
+    }
+    LARGE_INTEGER at{};
+    const LARGE_INTEGER none{};
+    if (GetFileType(input) != FILE_TYPE_DISK || GetFileSizeEx(input, &bytes) == FALSE ||
+        SetFilePointerEx(input, none, &at, FILE_CURRENT) == FALSE || at.QuadPart < 0 ||
+        at.QuadPart > bytes.QuadPart) {
+        return SizeLook::Stream;
+    }
+    // What is left of it from where its caller left it.
+    size = static_cast<std::uint64_t>(bytes.QuadPart - at.QuadPart);
+    return SizeLook::Sized;
+}
+
+bool queryStandardOutputIdentity(FileIdentity& identity) {
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+        GetFileType(output) != FILE_TYPE_DISK ||
+        GetFileInformationByHandle(output, &information) == FALSE) {
+        return false;
+    }
+    identity.device = information.dwVolumeSerialNumber;
+    identity.index =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return true;
+}
+
 bool pathExists(const char* path) {
     WidePath wide;
     return makeWidePath(path, wide) && GetFileAttributesW(wide.text) != INVALID_FILE_ATTRIBUTES;
@@ -71,15 +126,16 @@ ReadLook lookForReading(const char* path, std::uint64_t& size) {
         return ReadLook::Unreadable;
     }
     if (std::string_view(path).substr(0, 4) == R"(\\.\)") {
-        return ReadLook::Readable;
+        return ReadLook::ReadableStream;
     }
     HANDLE file = CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return ReadLook::Unreadable;
     }
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
     CloseHandle(file);
-    return ReadLook::Readable;
+    return disk ? ReadLook::Readable : ReadLook::ReadableStream;
 }
 
 bool removeFile(const char* path) {

@@ -140,10 +140,17 @@ bool isTerminal(int handle) {
     return handle == standardOutput ? standardOutputIsTerminal() : error;
 }
 
+// Whether the texts meant for standard output go to standard error: its handle carries
+// the data of the run.
+bool outputTextsToError = false;
+
 // Standard error, and standard output on a terminal, are written out text by text.
 // What standard output still holds goes out before anything goes to standard error, so
 // that a log of both reads in the order things happened.
 template <typename Fill> void emit(int handle, Fill fill) {
+    if (handle == standardOutput && outputTextsToError) {
+        handle = standardError;
+    }
     if (handle == standardOutput && !standardOutputIsTerminal()) {
         fill(pendingOutput);
         return;
@@ -191,6 +198,14 @@ void errAlert(const char* message) {
 
 void flushStandardOutput() {
     drain(pendingOutput);
+}
+
+void sendOutputTextsToError() {
+    // What waits for standard output goes to standard error too, ahead of what follows.
+    pendingOutput.handle = standardError;
+    pendingOutput.utf8 = showsUtf8(standardError);
+    drain(pendingOutput);
+    outputTextsToError = true;
 }
 
 bool standardOutputIsTerminal() {

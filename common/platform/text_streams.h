@@ -19,6 +19,7 @@
 #define CP850_A_GRAVE "\x85"
 #define CP850_E_GRAVE "\x8A"
 #define CP850_U_GRAVE "\x97"
+#define CP850_O_GRAVE "\x95"
 
 // Formatted output to standard output and to standard error. The format is the
 // program's own text; it may use %s for bytes that came from the user (a name), %d with
@@ -36,6 +37,11 @@ void errAlert(const char* message);
 
 // Writes out what standard output still holds in its buffer.
 void flushStandardOutput();
+
+// From now on the texts meant for standard output go to standard error, what waits in
+// standard output's buffer first: standard output carries the run's data (build's
+// destination "-", or a file of the run that standard output is).
+void sendOutputTextsToError();
 
 // Whether standard output is a terminal (the console).
 bool standardOutputIsTerminal();
