@@ -23,6 +23,9 @@ TEST(CopyProgress, LineShowsPercentBytesAndRate) {
         {100, 1000, 0, " 10%  100 di 1.000 bytes"},
         {1099511627776ULL, 1099511627776ULL, 1000,
          "100%  1.099.511.627.776 di 1.099.511.627.776 bytes  1.099.511,6 MB/s"},
+        // A stream: the bytes and the rate so far, no percentage.
+        {131072, unknownTotal, 1000, "131.072 bytes  131 KB/s"},
+        {0, unknownTotal, 0, "0 bytes"},
     };
     for (const Row& row : rows) {
         char line[128];
@@ -56,6 +59,8 @@ TEST(CopyProgress, RunShareTellsThePieceAndTheTimeLeft) {
         {{1, 2, 0, 1000, 5000}, 0, 6000, true, true, "  1/2"},
         {{1, 2, 0, 1000, 5000}, 10, 5000, true, true, "  1/2"},
         {{40, 100000, 0, 1, 0}, 0, 1, true, false, "  40/100.000"},
+        // A run with a stream among its pieces: its total, and its time left, are unknown.
+        {{2, 3, 200, unknownTotal, 0}, 100, 30000, true, true, "  2/3"},
     };
     for (const Row& row : rows) {
         char line[64];

@@ -584,6 +584,24 @@ TEST_F(TerminalTest, SignalDuringACopyErasesTheProgressLine) {
     }
 }
 
+// A stream's copy tells the bytes and the rate so far: no percentage, no total, no time
+// left. The null stream /dev/zero, cut by /dim=, with writes made slow.
+TEST_F(TerminalTest, ProgressOfAStreamTellsTheBytesAndTheRate) {
+    setVariable("LD_PRELOAD", FAULT_LIBRARY);
+    setVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
+    setVariable("FAULT_INJECT", "slow=200");
+    TempFolder work;
+    Session session(SPLIT_PROGRAM, {"/dim=400K", "/dev/zero", "z.001"}, work.path());
+    session.setColumns(80);
+    ASSERT_TRUE(session.waitFor(" bytes  ")) << session.shown();
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.finish(), -SIGTERM) << session.shown();
+    EXPECT_EQ(session.count("%"), 0) << session.shown();
+    EXPECT_EQ(session.count(" di "), 0) << session.shown();
+    EXPECT_EQ(session.count("mancano"), 0) << session.shown();
+    EXPECT_GE(session.count(" KB/s"), 1) << session.shown();
+}
+
 // A write that fails once the progress line is shown: the line is erased before the
 // message, which stands where "O.K." would have stood. The file size limit makes the
 // write fail; it is the test's own soft limit, which the program inherits.
