@@ -162,6 +162,20 @@ def big_commands():
         "build on a terminal": ("rm -f dest", [build, "/q"] + pieces + ["dest", ">", "TERMINAL"],
                                 "cmp -s dest src"),
         "cat": ("rm -f dest", ["cat"] + pieces + [">", "dest"], "cmp -s dest src"),
+        # Streams: a pipe cut by /dim= against split -b, and a join into a pipe against
+        # cat into the same pipe; the same reader and writer on the other end of each.
+        "split /dim= from a pipe": ("rm -f q? RICORDA.SHA256",
+                                    ["sh", "-c", f"cat src | {split} /quiet "
+                                     f"/dim={SIZE_MIB // 4}M - q1"],
+                                    ours + " && test ! -e q5"),
+        "split -b from a pipe": ("rm -f g.a?",
+                                 ["sh", "-c", f"cat src | split -b {SIZE_MIB // 4}M - g."],
+                                 "cat g.aa g.ab g.ac g.ad | cmp -s - src"),
+        "build into a pipe": ("true",
+                              ["sh", "-c", f"{build} /quiet {' '.join(pieces)} - | cat > /dev/null"],
+                              f"{build} /quiet {' '.join(pieces)} - | cmp -s - src"),
+        "cat into a pipe": ("true", ["sh", "-c", f"cat {' '.join(pieces)} | cat > /dev/null"],
+                            f"cat {' '.join(pieces)} | cmp -s - src"),
     }
 
 
@@ -258,7 +272,9 @@ def measure_place(label, folder):
             ("split", "cat"), ("split /dim=", "split"), ("split on a terminal", "split -n 4"),
             ("build on a terminal", "cat"), ("split /verifica", "split"),
             ("split /verifica", "split -n 4 + sha256sum"), ("build /verifica", "build"),
-            ("build /verifica over a file", "build /verifica")])
+            ("build /verifica over a file", "build /verifica"),
+            ("split /dim= from a pipe", "split -b from a pipe"),
+            ("build into a pipe", "cat into a pipe")])
     if label in ("xfs", "btrfs"):
         check_sharing(label)
     sh("rm -f src p? q? g.a? dest sums RICORDA.* pieces.sha256")
