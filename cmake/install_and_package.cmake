@@ -110,7 +110,9 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   # Its dependencies from what the programs link: the C library alone, when the C++
-  # runtime is linked in (SPLIT_BUILD_STATIC_RUNTIME, as the release preset does).
+  # runtime is linked in (SPLIT_BUILD_STATIC_RUNTIME, as the release preset does); and,
+  # by hand, the package of libcrypto, which the programs open only for /verifica.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3 (>= 3.0.0)")
 endif()
 include(CPack)

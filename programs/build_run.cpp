@@ -8,6 +8,7 @@
 #include "process.h"
 #include "run_streams.h"
 #include "same_file.h"
+#include "sha256.h"
 #include "start_up.h"
 #include "sums_file.h"
 #include "text_streams.h"
@@ -56,20 +57,58 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
     fatalExit("errore: impossibile calcolare lo SHA-256... (E28)", ExitCode::HashFailed);
 }
 
+// The look at each piece, where it was taken before its turn in the look-up.
+struct PieceLook {
+    ReadLook look = ReadLook::Missing;
+    std::uint64_t size = 0;
+};
+using EarlyLooks = std::unique_ptr<PieceLook[]>;
+
+// Whether the piece at `name` is the file `destination`, by one look at it that is kept in
+// `early` for the look-up. "-" is asked as a name here, as every piece is.
+bool lookedPieceIs(const char* name, const FileIdentity& destination, PieceLook& early) {
+    LookedFile looked;
+    FileIdentity piece;
+    bool known = false;
+    if (!isStandardStreamName(name)) {
+        early.look = lookForReading(name, looked);
+        early.size = looked.size;
+        piece = looked.identity;
+        known = looked.identityKnown;
+    }
+    if (!known) {
+        known = queryFileIdentity(name, piece);
+    }
+    return known && sameFile(piece, destination);
+}
+
 // Opening a destination that is also a piece would empty that piece before it is read;
-// one that is the list file would destroy the list.
-void refuseExistingDestinationOrExit(const RunState& state, const Join& join) {
+// one that is the list file would destroy the list. The look at each piece that tells
+// is the one the look-up needs: it is kept in `early`, so that no piece is looked at twice.
+void refuseExistingDestinationOrExit(const RunState& state, Join& join, EarlyLooks& early) {
     FileIdentity destination;
     if (isStandardStreamName(join.destination) ||
         !queryFileIdentity(join.destination, destination)) {
         return;
     }
-    if (isPiece(destination, state.pieces, join.pieces)) {
-        refuseDestinationAsPiece();
+    early.reset(new (std::nothrow) PieceLook[static_cast<std::size_t>(join.pieces)]);
+    if (early == nullptr) {
+        if (isPiece(destination, state.pieces, join.pieces)) {
+            refuseDestinationAsPiece();
+        }
+    } else {
+        for (std::int64_t i = 1; i <= join.pieces; ++i) {
+            if (lookedPieceIs(pieceNameAt(state.pieces, i), destination,
+                              early[static_cast<std::size_t>(i - 1)])) {
+                refuseDestinationAsPiece();
+            }
+        }
     }
     if (isClosedFile(join.list, destination)) {
         refuseDestinationAsList();
     }
+    join.destinationBefore = destination;
+    join.destinationBeforeKnown = true;
 }
 
 // A destination that did not exist before the run can be a piece all the same, under
@@ -103,7 +142,7 @@ void markStream(Join& join, std::int64_t i) {
     join.streams[static_cast<std::size_t>(i - 1)] = true;
 }
 
-std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join) {
+std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join, const EarlyLooks& early) {
     std::uint64_t total = 0;
     bool standardInput = false;
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
@@ -116,16 +155,23 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join) {
             markStream(join, i);
             continue;
         }
-        std::uint64_t size = 0;
-        const ReadLook look = lookForReading(name, size);
-        if (look == ReadLook::ReadableStream) {
+        PieceLook piece;
+        if (early != nullptr) {
+            piece = early[static_cast<std::size_t>(i - 1)];
+        } else {
+            LookedFile looked;
+            piece.look = lookForReading(name, looked);
+            piece.size = looked.size;
+        }
+        if (piece.look == ReadLook::ReadableStream) {
             markStream(join, i);
             continue;
         }
-        if (look == ReadLook::Readable) {
-            total += size;
+        if (piece.look == ReadLook::Readable) {
+            total += piece.size;
             continue;
         }
+        const ReadLook look = piece.look;
         if (!state.settings.quiet) {
             outPrintf("unisco '%s'\n", name);
         }
@@ -142,6 +188,7 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join) {
 // the piece being joined is the one lane of the run's hash line.
 struct Verification {
     SumsLines lines; // the lines of RICORDA.SHA256, of the pieces and the source
+    std::unique_ptr<Sha256Digest[]> digests; // of the pieces joined, as the lane puts them out
     ClosedRunFile sums;
     std::unique_ptr<char[]> sumsPath;
     std::int64_t altered = 0;
@@ -194,6 +241,11 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
         queryFileIdentity(join.destination, destination) &&
         isClosedFile(verification.sums, destination)) {
         refuseDestinationAsSums();
+    }
+    verification.digests.reset(new (std::nothrow)
+                                   Sha256Digest[static_cast<std::size_t>(join.pieces)]);
+    if (verification.digests == nullptr) {
+        failForMemory();
     }
     switch (startHashLine(1, state.hashes)) {
     case HashStart::OutOfMemory:
@@ -255,15 +307,20 @@ void openDestinationOrExit(RunState& state, Join& join, const Verification& veri
     RunFile sums;
     sums.role = RunFileRole::Sums;
     sums.closed = &verification.sums;
-    RunFile pieces;
-    pieces.role = RunFileRole::Piece;
-    pieces.pieces = &state.pieces;
-    pieces.count = join.pieces;
-    const RunFile runFiles[] = {list, sums, pieces};
     WriteRequest request;
     request.path = join.destination;
     request.ask =
         state.settings.overwriteMode != OverwriteMode::OverwriteAll && !join.intoStandardOutput;
+    RunFile pieces;
+    pieces.role = RunFileRole::Piece;
+    pieces.pieces = &state.pieces;
+    pieces.count = join.pieces;
+    // With no question between, the file opened is compared with the pieces again only
+    // when it is not the one their look-up found to be none of them.
+    if (!request.ask && join.destinationBeforeKnown) {
+        pieces.noneOf = &join.destinationBefore;
+    }
+    const RunFile runFiles[] = {list, sums, pieces};
     request.notice = {"%s: gi" CP850_A_GRAVE " esistente!\n", TextStream::Error};
     request.runFiles = runFiles;
     const DoorOutcome outcome = state.settings.verify
@@ -322,26 +379,95 @@ std::uint64_t openPieceOrExit(RunState& state, const char* name, bool stream) {
     return size;
 }
 
-// Whether the piece just joined has the digest that RICORDA.SHA256 gives it; always
-// true without "/verifica". A hash that could not be computed ends the run, its
-// threads stopped first.
-bool pieceIntact(RunState& state, const Verification& verification, std::int64_t i) {
-    if (state.hashes == nullptr) {
-        return true;
+// "/verifica": the copy goes on while the lane hashes what it copied; each piece's
+// verdict, O.K. or W3, is told when its digest is there, and a piece's "unisco" line only
+// after the verdict of the piece before it, so that the texts come in the order of a run
+// that waited. Where the progress line may show (a terminal), each piece waits for its
+// verdict, so that the line stands under its own piece.
+struct Verdicts {
+    std::int64_t started = 0;   // the pieces begun
+    std::int64_t announced = 0; // the pieces whose "unisco" line is out
+    std::int64_t told = 0;      // the pieces whose verdict is out
+    bool waitEachPiece = false;
+};
+
+void announcePiece(const RunState& state, std::int64_t i) {
+    if (!state.settings.quiet) {
+        outPrintf("unisco '%s'\n", pieceNameAt(state.pieces, i));
     }
-    Sha256Digest digest{};
-    finishLane(*state.hashes, 0, &digest);
-    if (!awaitHashLine(*state.hashes)) {
-        failHash();
+}
+
+// Tells the verdicts that are there (all of those up to `upTo`, waiting, with `wait`),
+// each followed by the "unisco" line of the next piece when it has begun. A hash that
+// could not be computed ends the run.
+void tellVerdictsOrExit(RunState& state, Verification& verification, Verdicts& verdicts,
+                        std::int64_t upTo, bool wait) {
+    while (verdicts.told < upTo) {
+        const std::int64_t k = verdicts.told + 1;
+        const auto finish = static_cast<std::size_t>(k);
+        if (!laneFinished(*state.hashes, 0, finish)) {
+            if (!wait) {
+                return;
+            }
+            if (!awaitHashLine(*state.hashes)) {
+                failHash();
+            }
+        }
+        if (hashLineFailed(*state.hashes)) {
+            failHash();
+        }
+        const auto at = static_cast<std::size_t>(k - 1);
+        if (verification.digests[at] != verification.lines.digests[at]) {
+            // A piece that differs is named, also when quiet, and the join goes on: every
+            // bad piece is named in one run.
+            ++verification.altered;
+            errPrintf("... '%s' diverso dall'originale: SHA-256 errato! (W3)\n",
+                      pieceNameAt(state.pieces, k));
+            if (!state.settings.quiet) {
+                outText("\n");
+            }
+        } else if (!state.settings.quiet) {
+            outText("O.K.\n\n");
+        }
+        verdicts.told = k;
+        if (verdicts.started > k && verdicts.announced == k) {
+            announcePiece(state, k + 1);
+            verdicts.announced = k + 1;
+        }
     }
-    return digest == verification.lines.digests[static_cast<std::size_t>(i - 1)];
+}
+
+// The verdicts still owed when a failure ends the join: told first, so that the texts
+// before the failure's come as they would have (the lanes drained before any fatal
+// text). Set while the join runs; a file's own, since the frame calls it.
+RunState* runInFlight = nullptr;
+Verification* verificationInFlight = nullptr;
+Verdicts* verdictsInFlight = nullptr;
+
+void tellOwedVerdicts() {
+    if (runInFlight == nullptr || runInFlight->hashes == nullptr) {
+        return;
+    }
+    Verdicts& verdicts = *verdictsInFlight;
+    // A failure of the hash itself is the text to come, after the last verdict told, as
+    // a run that waited would have met it.
+    if (!awaitHashLine(*runInFlight->hashes)) {
+        return;
+    }
+    tellVerdictsOrExit(*runInFlight, *verificationInFlight, verdicts, verdicts.started, false);
+    if (verdicts.announced < verdicts.started) {
+        announcePiece(*runInFlight, verdicts.started);
+        verdicts.announced = verdicts.started;
+    }
 }
 
 void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare& share,
-                     Verification& verification) {
+                     Verification& verification, Verdicts& verdicts) {
     const char* name = pieceNameAt(state.pieces, i);
-    if (!state.settings.quiet) {
-        outPrintf("unisco '%s'\n", name);
+    verdicts.started = i;
+    if (verdicts.told == i - 1) {
+        announcePiece(state, i);
+        verdicts.announced = i;
     }
     const bool stream = join.streams != nullptr && join.streams[static_cast<std::size_t>(i - 1)];
     std::uint64_t size = openPieceOrExit(state, name, stream);
@@ -360,17 +486,15 @@ void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare
     share.doneBefore += size;
     ++share.piece;
     closeRunStream(state.inputStream);
-    // A piece that differs is named, also when quiet, and the join goes on: every bad
-    // piece is named in one run.
-    if (!pieceIntact(state, verification, i)) {
-        ++verification.altered;
-        errPrintf("... '%s' diverso dall'originale: SHA-256 errato! (W3)\n", name);
+    if (state.hashes == nullptr) {
+        verdicts.told = i;
         if (!state.settings.quiet) {
-            outText("\n");
+            outText("O.K.\n\n");
         }
-    } else if (!state.settings.quiet) {
-        outText("O.K.\n\n");
+        return;
     }
+    finishLane(*state.hashes, 0, &verification.digests[static_cast<std::size_t>(i - 1)]);
+    tellVerdictsOrExit(state, verification, verdicts, i, verdicts.waitEachPiece);
 }
 
 [[noreturn]] void refuseAlteredJoin() {
@@ -424,33 +548,52 @@ void finishDestinationOrExit(RunState& state, const Verification& verification) 
     replaceDestinationOrExit(state);
 }
 
+// "/verifica" needs the library that computes SHA-256 (POSIX: OpenSSL's libcrypto,
+// opened only now): without it nothing is written.
+void openHashLibraryOrExit() {
+    if (openSha256Library()) {
+        return;
+    }
+    char text[200];
+    std::snprintf(
+        text, sizeof text,
+        "errore: /verifica richiede %s (OpenSSL; Debian: libssl3), che non si apre... (E36)",
+        sha256LibraryName());
+    fatalExit(text, ExitCode::NoHashLibrary);
+}
+
 } // namespace
 
 Join applyDestinationRule(const BuildArguments& arguments, const RunSettings& settings,
                           const PieceList& pieces) {
     const std::int64_t names = pieceCount(pieces);
+    Join join;
     if (settings.listFileGiven) {
-        return {arguments.destinationName, names, {}, {}, {}, false};
+        join.destination = arguments.destinationName;
+        join.pieces = names;
+    } else {
+        join.destination = names > 0 ? pieceNameAt(pieces, names) : nullptr;
+        join.pieces = names > 0 ? names - 1 : 0;
     }
-    return {names > 0 ? pieceNameAt(pieces, names) : nullptr,
-            names > 0 ? names - 1 : 0,
-            {},
-            {},
-            {},
-            false};
+    return join;
 }
 
 void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t startTime) {
+    if (state.settings.verify) {
+        openHashLibraryOrExit();
+    }
     Join join = applyDestinationRule(arguments, state.settings, state.pieces);
     checkCommandLineOrExit(state.settings, join);
     checkBufferSizeOrExit(state.settings);
     recordClosedFile(join.list, state.settings.listFileGiven ? state.settings.listPath : nullptr);
     join.intoStandardOutput = keepTextsOutOfTheDestinationOrExit(join);
-    refuseExistingDestinationOrExit(state, join);
+    EarlyLooks early;
+    refuseExistingDestinationOrExit(state, join, early);
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente (E2).",
                           "errore: memoria stack insufficiente (E3).");
     reportBufferSizes(state.settings);
-    const std::uint64_t total = lookUpEveryPieceOrExit(state, join);
+    const std::uint64_t total = lookUpEveryPieceOrExit(state, join, early);
+    early.reset();
     Verification verification;
     if (state.settings.verify) {
         readSumsOrExit(state, join, verification);
@@ -461,9 +604,20 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
         openDestinationOrExit(state, join, verification);
     }
     RunShare share{1, static_cast<std::uint64_t>(join.pieces), 0, total, monotonicMilliseconds()};
+    Verdicts verdicts;
+    verdicts.waitEachPiece = !state.settings.quiet && standardOutputIsTerminal();
+    runInFlight = &state;
+    verificationInFlight = &verification;
+    verdictsInFlight = &verdicts;
+    state.beforeFatalText = tellOwedVerdicts;
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
-        joinPieceOrExit(state, i, join, share, verification);
+        joinPieceOrExit(state, i, join, share, verification, verdicts);
     }
+    if (state.hashes != nullptr) {
+        tellVerdictsOrExit(state, verification, verdicts, join.pieces, true);
+    }
+    state.beforeFatalText = nullptr;
+    runInFlight = nullptr;
     state.hashes.reset();
     finishDestinationOrExit(state, verification);
     if (state.settings.quiet) {

@@ -11,8 +11,8 @@
 
 // The destination and the pieces joined into it.
 struct Join {
-    const char* destination;
-    std::int64_t pieces;        // the first `pieces` names of the piece list
+    const char* destination = nullptr;
+    std::int64_t pieces = 0;    // the first `pieces` names of the piece list
     OpenedFile destinationFile; // once the destination is open
     ClosedRunFile list;         // the list file, which the destination must not be
     // Which pieces are streams (a FIFO, a device, "-"), as their look-up found them, to be
@@ -21,6 +21,10 @@ struct Join {
     // The destination is standard output's own ("-", /dev/stdout, a file the shell
     // redirected it to): its texts go to standard error, and no question is asked.
     bool intoStandardOutput = false;
+    // The destination that was there at the start, once found to be none of the pieces
+    // and not the list file.
+    FileIdentity destinationBefore;
+    bool destinationBeforeKnown = false;
 };
 
 // Without a list file the last name is the destination, and the names before it the

@@ -10,6 +10,7 @@
 #include "reminder_file.h"
 #include "run_streams.h"
 #include "same_file.h"
+#include "sha256.h"
 #include "split_help.h"
 #include "text_streams.h"
 #include "write_door.h"
@@ -400,9 +401,26 @@ std::int64_t cutStreamOrExit(RunState& state, std::uint64_t limit, PieceFiles& f
     return j;
 }
 
+// "/verifica" needs the library that computes SHA-256 (POSIX: OpenSSL's libcrypto,
+// opened only now): without it nothing is written.
+void openHashLibraryOrExit() {
+    if (openSha256Library()) {
+        return;
+    }
+    char text[200];
+    std::snprintf(
+        text, sizeof text,
+        "errore: /verifica richiede %s (OpenSSL; Debian: libssl3), che non si apre... (E38)",
+        sha256LibraryName());
+    fatalExit(text, ExitCode::NoHashLibrary);
+}
+
 } // namespace
 
 void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t startTime) {
+    if (state.settings.verify) {
+        openHashLibraryOrExit();
+    }
     const char* const source = arguments.sourceName;
     const bool sized = arguments.pieceLimit != nullptr;
     if (!sized) {

@@ -16,4 +16,5 @@ enum class ExitCode : int {
     PieceAltered = 15,  // "/verifica": a piece's SHA-256 differs from the one split wrote
     HashFailed = 16,    // "/verifica": the SHA-256 could not be computed
     StreamTooLong = 17, // a stream cut by "/dim=" went past the most pieces
+    NoHashLibrary = 18, // "/verifica": the library that computes SHA-256 cannot be opened
 };

@@ -140,7 +140,11 @@ bool fillStream(ByteStream* stream) {
     if (stream->atEnd || stream->error) {
         return false;
     }
-    long long count = readFile(stream->file, stream->buffer, blockLimit(stream));
+    // After a copy inside the kernel the file is read at the stream's position, which
+    // spares a call to move the file's own.
+    long long count = stream->seekOwed ? readFileAt(stream->file, stream->buffer,
+                                                    blockLimit(stream), stream->position)
+                                       : readFile(stream->file, stream->buffer, blockLimit(stream));
     if (count < 0) {
         stream->error = true;
         return false;
@@ -259,7 +263,7 @@ std::uint64_t spliceFromPipe(ByteStream* in, ByteStream* out, std::uint64_t coun
 // at the next byte to hand out, also when the read buffer holds it already (read ahead to
 // prove that a piece has a first byte): every byte of a copy then goes by the kernel, in
 // blocks that start where the file's do, and a file system that shares extents shares
-// them all. The bytes it moved are taken from the read buffer, and past them the file's
+// them all. The bytes it moved are taken from the read buffer, and past them the stream's
 // position follows. When the kernel cannot go on, neither stream asks it again: the
 // buffers take over from where it stopped, with what the read buffer still holds, and
 // meet in their own calls whatever stopped it.
@@ -290,9 +294,9 @@ std::uint64_t copyInsideKernel(ByteStream* in, ByteStream* out, std::uint64_t co
         in->start = 0;
         in->end = 0;
         in->position = from + moved;
-        if (!seekFile(in->file, in->position)) {
-            in->error = true; // the next read would not be the next byte
-        }
+        // The file's position is left behind: the next kernel copy and the buffer's next
+        // reads are made at the stream's position.
+        in->seekOwed = true;
     }
     return moved;
 }

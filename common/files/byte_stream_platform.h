@@ -25,6 +25,7 @@ struct ByteStream {
     bool atEnd = false;     // reading: the file has no more bytes
     bool kernelCopy = true; // false once a copy inside the kernel, from or to it, failed
     bool borrowed = false;  // a standard handle: closing the stream leaves it open
+    bool seekOwed = false;  // reading: the file's position is behind `position`
     unsigned char* buffer = nullptr;
     std::size_t capacity = 0;
     std::size_t start = 0;      // reading: next byte to hand out
@@ -55,6 +56,9 @@ bool keepTemporaryFile(FileHandle file, const char* model);
 bool truncateFile(FileHandle file);
 // Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
+// Reads as readFile does, from offset `from` of a file that has offsets, whatever its
+// position, which it may leave where it was.
+long long readFileAt(FileHandle file, unsigned char* buffer, std::size_t count, std::uint64_t from);
 // Writes all `count` bytes, retrying short writes; false on a real failure.
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
 // Moves up to `count` bytes of `in`, from its offset `from`, to the position of `out`
@@ -72,6 +76,4 @@ FileHandle openStreamFileForReading(const char* path, OpenedFile& opened);
 // Standard input (0) or standard output (1), as a file to read or write; it is not
 // closed with its stream.
 FileHandle standardFile(int which, OpenedFile& opened);
-// Sets the position of a file; false when it cannot.
-bool seekFile(FileHandle file, std::uint64_t offset);
 bool closeFile(FileHandle file);

@@ -211,6 +211,19 @@ long long readFile(FileHandle file, unsigned char* buffer, std::size_t count) {
     }
 }
 
+long long readFileAt(FileHandle file, unsigned char* buffer, std::size_t count,
+                     std::uint64_t from) {
+    for (;;) {
+        ssize_t got = pread(static_cast<int>(file), buffer, count, static_cast<off_t>(from));
+        if (got >= 0) {
+            return got;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) {
     while (count > 0) {
         ssize_t written = write(static_cast<int>(file), buffer, count);
@@ -270,10 +283,6 @@ long long copyInKernel(FileHandle /*in*/, std::uint64_t /*from*/, FileHandle /*o
     return -1;
 }
 #endif
-
-bool seekFile(FileHandle file, std::uint64_t offset) {
-    return lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
-}
 
 bool closeFile(FileHandle file) {
     // After EINTR the descriptor is released on Linux; retrying could close another one.

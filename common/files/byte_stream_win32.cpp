@@ -218,6 +218,15 @@ long long readFile(FileHandle file, unsigned char* buffer, std::size_t count) {
     return got;
 }
 
+long long readFileAt(FileHandle file, unsigned char* buffer, std::size_t count,
+                     std::uint64_t from) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(from);
+    return SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN) != FALSE
+               ? readFile(file, buffer, count)
+               : -1;
+}
+
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) {
     while (count > 0) {
         DWORD written = 0;
@@ -236,12 +245,6 @@ bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) 
 long long copyInKernel(FileHandle /*in*/, std::uint64_t /*from*/, FileHandle /*out*/,
                        std::size_t /*count*/) {
     return -1;
-}
-
-bool seekFile(FileHandle file, std::uint64_t offset) {
-    LARGE_INTEGER distance{};
-    distance.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN) != FALSE;
 }
 
 bool closeFile(FileHandle file) {

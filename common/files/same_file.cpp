@@ -321,7 +321,10 @@ bool isRunFile(const RunFile& run, const FileIdentity& file, const OpenedFile* o
         }
         return isWrittenPiece(*run.written, file);
     }
-    return run.pieces != nullptr && opened != nullptr && opened->holdsBytes &&
+    if (run.pieces == nullptr || opened == nullptr || !opened->holdsBytes) {
+        return false;
+    }
+    return (run.noneOf == nullptr || !sameFile(*run.noneOf, file)) &&
            isPiece(file, *run.pieces, run.count);
 }
 

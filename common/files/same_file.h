@@ -113,9 +113,12 @@ struct RunFile {
     // split: the pieces written so far.
     PieceFiles* written = nullptr;
     // build: the pieces to join, by the files their names denote; only an open file
-    // that holds bytes, which would be lost, is taken for one of them.
+    // that holds bytes, which would be lost, is taken for one of them. `noneOf`, when
+    // set, is a file that the run has just found to be none of them, with nothing asked
+    // of the user since: that one needs no second look at every piece.
     const PieceList* pieces = nullptr;
     std::int64_t count = 0;
+    const FileIdentity* noneOf = nullptr;
 };
 
 // Which of `files` a file is, None when none: asked of the file at a name before a

@@ -10,7 +10,8 @@
 
 #include "exit_code.h"
 
-// Stops the run's hash line (no lane hashes while a failed run ends), prints
+// Lets the run tell what it still owes (RunState::beforeFatalText), stops the run's hash
+// line (no lane hashes while a failed run ends), prints
 // "\a<message>\n" on standard error unless quiet or no message, then ends the process
 // with the code; releaseAtExit runs.
 [[noreturn]] void fatalExit(const char* message, ExitCode code);

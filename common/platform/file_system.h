@@ -46,11 +46,16 @@ NameLook lookAtName(const char* path, FileIdentity& identity);
 
 // Whether a piece can be opened for reading, asked before anything is written: missing,
 // there but unreadable (a directory, a file the user may not read), readable, or a
-// readable stream (a FIFO, a device), whose size no status tells; `size` is what its
-// status tells of its size (0 for a stream). A stream is not opened to be asked, so that
-// nothing at its other end is disturbed.
+// readable stream (a FIFO, a device), whose size no status tells. The same look tells
+// what the status says of its size (0 for a stream) and, where it can, which file it is.
+// A stream is not opened to be asked, so that nothing at its other end is disturbed.
 enum class ReadLook { Missing, Unreadable, Readable, ReadableStream };
-ReadLook lookForReading(const char* path, std::uint64_t& size);
+struct LookedFile {
+    std::uint64_t size = 0;
+    FileIdentity identity;
+    bool identityKnown = false;
+};
+ReadLook lookForReading(const char* path, LookedFile& looked);
 
 // Removes the file at `path`; false when it could not.
 bool removeFile(const char* path);

@@ -109,12 +109,16 @@ NameLook lookAtName(const char* path, FileIdentity& identity) {
 }
 
 // One call a piece as a rule: a file that everyone may read needs no second question.
-ReadLook lookForReading(const char* path, std::uint64_t& size) {
+ReadLook lookForReading(const char* path, LookedFile& looked) {
     struct stat info {};
     if (stat(path, &info) != 0) {
         return ReadLook::Missing;
     }
-    size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    looked.size =
+        S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    looked.identity.device = static_cast<std::uint64_t>(info.st_dev);
+    looked.identity.index = static_cast<std::uint64_t>(info.st_ino);
+    looked.identityKnown = true;
     if (S_ISDIR(info.st_mode)) {
         return ReadLook::Unreadable;
     }

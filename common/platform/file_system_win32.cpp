@@ -113,7 +113,7 @@ NameLook lookAtName(const char* path, FileIdentity& identity) {
 
 // A file is opened and closed again to be asked; a device or a pipe (a name under \\.\)
 // is not.
-ReadLook lookForReading(const char* path, std::uint64_t& size) {
+ReadLook lookForReading(const char* path, LookedFile& looked) {
     WidePath wide;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!makeWidePath(path, wide) ||
@@ -121,7 +121,7 @@ ReadLook lookForReading(const char* path, std::uint64_t& size) {
         return ReadLook::Missing;
     }
     const DWORD attributes = data.dwFileAttributes;
-    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    looked.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return ReadLook::Unreadable;
     }
@@ -134,6 +134,13 @@ ReadLook lookForReading(const char* path, std::uint64_t& size) {
         return ReadLook::Unreadable;
     }
     const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (disk && GetFileInformationByHandle(file, &information) != FALSE) {
+        looked.identity.device = information.dwVolumeSerialNumber;
+        looked.identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                                information.nFileIndexLow;
+        looked.identityKnown = true;
+    }
     CloseHandle(file);
     return disk ? ReadLook::Readable : ReadLook::ReadableStream;
 }

@@ -9,10 +9,18 @@
 constexpr std::size_t sha256Size = 32;
 using Sha256Digest = std::array<unsigned char, sha256Size>;
 
+// Opens the library that computes the hash, once the run knows it needs it ("/verifica"),
+// before anything is written: POSIX opens OpenSSL's libcrypto on demand, so that no other
+// run loads it; Windows has CNG always. False when it cannot be opened (it is not
+// installed); sha256LibraryName names it for the message.
+bool openSha256Library();
+const char* sha256LibraryName();
+
 // A hash being computed; its record belongs to the platform.
 struct Sha256;
 
-// A new, empty hash; nullptr when the library cannot make one (memory).
+// A new, empty hash; nullptr when the library cannot make one (memory, or the library
+// was not opened).
 Sha256* startSha256();
 
 // Adds bytes to the hash.

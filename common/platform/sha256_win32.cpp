@@ -26,6 +26,15 @@ bool createHash(Sha256* hash) {
 
 } // namespace
 
+// CNG is part of every Windows.
+bool openSha256Library() {
+    return true;
+}
+
+const char* sha256LibraryName() {
+    return "bcrypt.dll";
+}
+
 Sha256* startSha256() {
     auto* hash = new (std::nothrow) Sha256;
     if (hash == nullptr) {

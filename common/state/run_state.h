@@ -29,6 +29,9 @@ struct RunState {
     Replacement replacement;
     // "/verifica": the hashes fed by the copies, stopped before a fatal text (fatalExit).
     OwnedHashLine hashes;
+    // What a run still owes to tell before a fatal text (build's verdicts of the pieces
+    // joined, told as their digests come); run once by fatalExit, nullptr when nothing.
+    void (*beforeFatalText)() = nullptr;
 };
 
 // The one instance: the program's entry hands it to the run, and the clean-up at exit
