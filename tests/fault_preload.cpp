@@ -5,7 +5,7 @@
 //   new=SIZE        the first request of exactly SIZE bytes through operator new,
 //   new=SIZE#N      or the N-th one, fails (bad_alloc, or nullptr for nothrow forms);
 //   write=COUNT     every write() moves at most COUNT bytes, as a full disk or a pipe
-//   read=COUNT      may; every read() returns at most COUNT bytes.
+//   read=COUNT      may; every read() and pread() returns at most COUNT bytes.
 //   slow=MS         every write() to a regular file other than the standard streams,
 //                   and every copy_file_range(), first waits MS milliseconds, as slow
 //                   removable media do.
@@ -14,7 +14,10 @@
 //                   a copy inside the kernel that meets a bad block: the calls before
 //                   it moved their bytes.
 //   hash=fail       every EVP_DigestUpdate() of OpenSSL's libcrypto fails, as a hash
-//                   library that cannot compute.
+//                   library that cannot compute: dlopen() of libcrypto opens instead
+//                   libfailing_crypto.so, beside this library, whose EVP_DigestUpdate
+//                   fails and which takes the rest from libcrypto.
+//   dlopen=fail     dlopen() of OpenSSL's libcrypto fails, as where it is not installed.
 //   thread=fail     every pthread_create() fails with EAGAIN, as when the system has
 //                   no room for one more thread.
 //   ino=NAME:PATH   fstat() of a file open under a name whose last part is NAME, and
@@ -49,6 +52,7 @@ struct Rules {
     std::size_t copyLimit = 0;
     long copyFailOrdinal = 0; // 0: kernel copies do not fail
     bool hashFails = false;
+    bool cryptoMissing = false;
     bool threadFails = false;
     char identityOf[256] = {}; // ino=: the name whose fstat() is faked, "" for none
     char identityFrom[256] = {};
@@ -109,6 +113,8 @@ const Rules& rules() {
                 }
             } else if (startsWith(text, "hash=fail")) {
                 result.hashFails = true;
+            } else if (startsWith(text, "dlopen=fail")) {
+                result.cryptoMissing = true;
             } else if (startsWith(text, "thread=fail")) {
                 result.threadFails = true;
             } else if (startsWith(text, "slow=")) {
@@ -222,6 +228,14 @@ extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
+    using Read = ssize_t (*)(int, void*, std::size_t, off_t);
+    static const auto real = next<Read>("pread");
+    std::size_t limit = rules().readLimit;
+    return real(fd, buffer, limit != 0 && count > limit ? limit : count, offset);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset,
                                    std::size_t count, unsigned int flags) {
     using Copy = ssize_t (*)(int, off64_t*, int, off64_t*, std::size_t, unsigned int);
@@ -238,11 +252,43 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* 
     return real(in, inOffset, out, outOffset, limit != 0 && count > limit ? limit : count, flags);
 }
 
+namespace {
+
+// The library that stands in for libcrypto under hash=fail: it lies beside this one.
+const char* failingCryptoPath() {
+    static char path[4096];
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&failingCryptoPath), &self) == 0 || // NOLINT: an address
+        self.dli_fname == nullptr) {
+        return nullptr;
+    }
+    const char* slash = std::strrchr(self.dli_fname, '/');
+    const std::size_t folder =
+        slash != nullptr ? static_cast<std::size_t>(slash - self.dli_fname) + 1 : 0;
+    constexpr char name[] = "libfailing_crypto.so";
+    if (folder + sizeof name > sizeof path) {
+        return nullptr;
+    }
+    std::memcpy(path, self.dli_fname, folder);
+    std::memcpy(path + folder, name, sizeof name);
+    return path;
+}
+
+} // namespace
+
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
-extern "C" int EVP_DigestUpdate(void* context, const void* data, std::size_t count) {
-    using Update = int (*)(void*, const void*, std::size_t);
-    static const auto real = next<Update>("EVP_DigestUpdate");
-    return rules().hashFails ? 0 : real(context, data, count);
+extern "C" void* dlopen(const char* file, int mode) noexcept {
+    using Open = void* (*)(const char*, int);
+    static const auto real = next<Open>("dlopen");
+    if (file != nullptr && std::strstr(file, "libcrypto") != nullptr) {
+        if (rules().cryptoMissing) {
+            return nullptr;
+        }
+        if (rules().hashFails) {
+            return real(failingCryptoPath(), mode);
+        }
+    }
+    return real(file, mode);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)

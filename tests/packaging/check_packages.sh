@@ -82,8 +82,22 @@ file "$release/bin/split" | grep -q 'with debug_info, not stripped' ||
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 depends=$(dpkg-deb --field "$deb" Depends)
-[[ $depends =~ ^libc6\ \(\>=\ [^\)]*\),\ libssl3\ \(\>=\ [^\)]*\)$ ]] ||
+[[ $depends =~ ^libssl3\ \(\>=\ [^\)]*\),\ libc6\ \(\>=\ [^\)]*\)$ ]] ||
   fail "depends on more than the C library and libcrypto: $depends"
+# libcrypto is opened only for /verifica: no program links it, and each declares it in
+# its .note.dlopen note.
+for program in "$release"/bin/split "$release"/bin/build; do
+  # Each output is taken whole before it is searched: grep -q stops reading at its match,
+  # and under pipefail the writer's broken pipe would fail the check.
+  libraries=$(ldd "$program")
+  # readelf ends with 1 on a note type it does not know, which this one is to it.
+  notes=$(readelf --notes "$program" || true)
+  strings=$(readelf --string-dump=.note.dlopen "$program")
+  ! grep -q libcrypto <<<"$libraries" || fail "$program links libcrypto"
+  grep -q 'FDO .*0x407c0c0a' <<<"$notes" &&
+    grep -q '"soname":\["libcrypto.so.3"\]' <<<"$strings" ||
+    fail "$program has no .note.dlopen for libcrypto"
+done
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\.||' | sort)
 expected=$(printf '%s\n' /usr/bin/it-build /usr/bin/it-split /usr/share/doc/split-build/README.md \
   /usr/share/doc/split-build/changelog.gz /usr/share/doc/split-build/copyright \
