@@ -2,7 +2,7 @@
 """Times split and build against GNU split -n, dd, cat and xargs cat, on each file system
 given, with the files in the page cache.
 
-    bench.py BIN LABEL=FOLDER [LABEL=FOLDER...]
+    bench.py BIN TOOLS LABEL=FOLDER [LABEL=FOLDER...]
 
 The commands are run in rounds, each round running every command once, so that whatever
 else the machine does falls on all of them alike; the tables give medians over the
@@ -21,7 +21,8 @@ import threading
 import time
 
 BIN = sys.argv[1]
-PLACES = [place.split("=", 1) for place in sys.argv[2:]]
+TOOLS = sys.argv[2]  # spawn_time, trivial and sha256_pass, built by run.sh
+PLACES = [place.split("=", 1) for place in sys.argv[3:]]
 BEFORE = os.environ.get("BENCH_BEFORE", "")
 SIZE_MIB = int(os.environ.get("SIZE_MIB", "1024"))
 SCALE_MIB = int(os.environ.get("SCALE_MIB", "100"))
@@ -121,6 +122,9 @@ def with_before(commands):
         if command[0] in (os.path.join(BIN, "split"), os.path.join(BIN, "build")) and \
                 not any(word.startswith("/dim=") for word in command):
             program = os.path.join(BEFORE, os.path.basename(command[0]))
+            # A sums file is read by the programs that wrote it: the names in it may be
+            # written otherwise by other builds.
+            prepare = prepare.replace("sums10000", "sums10000.before")
             result[name + "@before"] = (prepare, [program] + command[1:], check)
     return result
 
@@ -152,6 +156,10 @@ def big_commands():
         "dd bs=24576": ("rm -f dest", ["dd", "if=src", "of=dest", "bs=24576", "status=none"],
                         "cmp -s dest src"),
         "build": ("rm -f dest", [build, "/quiet"] + pieces + ["dest"], "cmp -s dest src"),
+        # One SHA-256 pass of the same bytes in 128 KiB reads by the same library: what
+        # /verifica costs at least, the copy hidden behind it.
+        "sha256 pass": ("true", [os.path.join(TOOLS, "sha256_pass"), "src", ">", "sums"],
+                        "test -s sums"),
         "build /verifica": ("rm -f dest && cp pieces.sha256 RICORDA.SHA256",
                             [build, "/quiet", "/verifica"] + pieces + ["dest"],
                             "cmp -s dest src"),
@@ -196,6 +204,18 @@ def scale_commands():
                            "cmp -s joined small"),
         "xargs cat": ("rm -f joined", ["xargs", "-a", "gnames", "cat", ">", "joined"],
                       "cmp -s joined small"),
+        # /verifica with many pieces in the hash at once: 10,000 pieces.
+        "split 10000": ("rm -rf t && mkdir t", [split, "/quiet", "small", "@list10000"],
+                        "sed -n 's|^t/|t/|p' list10000 | xargs cat | cmp -s - small"),
+        "split /verifica 10000": ("rm -rf t && mkdir t",
+                                  [split, "/quiet", "/verifica", "small", "@list10000"],
+                                  "sed -n 's|^t/|t/|p' list10000 | xargs cat | cmp -s - small"
+                                  " && test -s t/RICORDA.SHA256"),
+        "build 10000": ("rm -f joined", [build, "/quiet", "@list10000", "joined"],
+                        "cmp -s joined small"),
+        "build /verifica 10000": ("rm -f joined && cp sums10000 t/RICORDA.SHA256",
+                                  [build, "/quiet", "/verifica", "@list10000", "joined"],
+                                  "cmp -s joined small"),
     }
 
 
@@ -207,10 +227,20 @@ def row(name, runs, rss):
     return f"| {label} | {wall:.3f} [{low:.3f}-{high:.3f}] | {cpu:.3f} | {peak} |"
 
 
+def median_wall(runs, name):
+    return spread([r[0] for r in runs[name]])[0]
+
+
 def ratio(runs, ours, peer):
+    """Ours against a peer, or against the slower of a tuple of peers."""
     if ours not in runs:
         return "-"
-    return f"{spread([r[0] for r in runs[ours]])[0] / spread([r[0] for r in runs[peer]])[0]:.2f}"
+    peers = peer if isinstance(peer, tuple) else (peer,)
+    return f"{median_wall(runs, ours) / max(median_wall(runs, p) for p in peers):.2f}"
+
+
+def peer_label(peer):
+    return f"max({', '.join(peer)})" if isinstance(peer, tuple) else peer
 
 
 def report(title, runs, rss, comparisons):
@@ -222,7 +252,7 @@ def report(title, runs, rss, comparisons):
     print("\n| ratio of wall medians | after | before |")
     print("|---|---|---|")
     for ours, peer in comparisons:
-        print(f"| {ours} / {peer} | {ratio(runs, ours, peer)} | "
+        print(f"| {ours} / {peer_label(peer)} | {ratio(runs, ours, peer)} | "
               f"{ratio(runs, ours + '@before', peer)} |")
 
 
@@ -272,33 +302,171 @@ def measure_place(label, folder):
             ("split", "cat"), ("split /dim=", "split"), ("split on a terminal", "split -n 4"),
             ("build on a terminal", "cat"), ("split /verifica", "split"),
             ("split /verifica", "split -n 4 + sha256sum"), ("build /verifica", "build"),
+            ("split /verifica", ("split", "sha256 pass")),
+            ("build /verifica", ("build", "sha256 pass")),
             ("build /verifica over a file", "build /verifica"),
             ("split /dim= from a pipe", "split -b from a pipe"),
             ("build into a pipe", "cat into a pipe")])
     if label in ("xfs", "btrfs"):
         check_sharing(label)
+    if label == "disk":
+        measure_calls(label)
+    if label == "tmpfs":
+        measure_start_up()
     sh("rm -f src p? q? g.a? dest sums RICORDA.* pieces.sha256")
+    if label == "xfs":
+        measure_reflink_split(label)
 
     count = SCALE_PIECES
     sh(f"head -c {SCALE_MIB * 1048576} /dev/urandom > small")
-    for pieces in (1000, count):
+    for pieces, folder in ((1000, "s"), (count, "s"), (10000, "t")):
         with open(os.path.join(WORK, f"list{pieces}"), "w") as listing:
-            listing.write("@split\n" + "".join(f"s/{i}\n" for i in range(1, pieces + 1)) +
+            listing.write("@split\n" + "".join(f"{folder}/{i}\n" for i in range(1, pieces + 1)) +
                           "@fine\n")
-    sh(f"rm -rf s g && mkdir s g && {os.path.join(BIN, 'split')} /quiet small @list{count} && "
-       f"split -n {count} -a 6 small g/x && ls g | sed 's|^|g/|' > gnames")
+    sh(f"rm -rf s g t && mkdir s g t && {os.path.join(BIN, 'split')} /quiet small @list{count} && "
+       f"split -n {count} -a 6 small g/x && ls g | sed 's|^|g/|' > gnames && "
+       f"{os.path.join(BIN, 'split')} /quiet /verifica small @list10000 && "
+       "cp t/RICORDA.SHA256 sums10000")
+    if BEFORE:
+        sh(f"{os.path.join(BEFORE, 'split')} /quiet /verifica small @list10000 && "
+           "cp t/RICORDA.SHA256 sums10000.before")
     commands = with_before(scale_commands())
     runs = measure(commands, SCALE_ROUNDS)
     rss = {name: peak_rss_mib(*commands[name][:2]) for name in commands
-           if str(count) in name and "xargs" not in name}
+           if "0000" in name and "xargs" not in name}
     report(f"{SCALE_MIB} MiB into {count:,} pieces named in a list file, and joined back "
            f"(1,000 pieces for the growth); {SCALE_ROUNDS} rounds.", runs, rss,
-           [(f"split {count}", f"split -n {count}"), (f"build {count}", "xargs cat")])
+           [(f"split {count}", f"split -n {count}"), (f"build {count}", "xargs cat"),
+            ("split /verifica 10000", "split 10000"), ("build /verifica 10000", "build 10000")])
     for ours in (f"split {count}", f"build {count}"):
         growth = ratio(runs, ours, ours.split()[0] + " 1000")
         print(f"\n{ours.split()[0]}: {count:,} pieces cost {growth} times 1,000 pieces "
               f"(at most {count // 1000} wanted).")
     shutil.rmtree(WORK, ignore_errors=True)
+
+
+def traced_calls(prepare, command, only=None):
+    """The system calls of one run under strace -f -c (of every thread), all of them or
+    those named `only`."""
+    sh(f"{prepare}; sync")
+    summary = os.path.join(WORK, "calls")
+    trace = ["strace", "-f", "-c", "-o", summary] + (["-e", f"trace={only}"] if only else [])
+    output = subprocess.DEVNULL
+    if len(command) > 2 and command[-2] == ">":
+        output = open(os.path.join(WORK, command[-1]), "wb")
+        command = command[:-2]
+    subprocess.run(trace + command, cwd=WORK, stdout=output, check=True)
+    if output != subprocess.DEVNULL:
+        output.close()
+    with open(summary) as lines:
+        for line in lines:
+            words = line.split()
+            if words and words[-1] == (only or "total"):
+                return int(words[3])
+    return 0
+
+
+def measure_calls(label):
+    """System calls a piece at 2,000 pieces of 52 KiB (the kernel's copy), and the hash
+    lanes' futex calls a block of 64 KiB (the hash line's) handed over."""
+    split, build = os.path.join(BIN, "split"), os.path.join(BIN, "build")
+    pieces = 2000
+    sh(f"head -c {pieces * 52 * 1024} /dev/urandom > calls.src && rm -rf c && mkdir c && "
+       f"(echo @split; seq -f 'c/%g' 1 {pieces}; echo @fine) > calls.list && "
+       f"{split} /quiet calls.src @calls.list")
+    runs = {
+        "split": ("rm -rf c && mkdir c", [split, "/quiet", "calls.src", "@calls.list"]),
+        "split -n 2000": ("rm -rf g && mkdir g",
+                          ["split", "-n", str(pieces), "-a", "4", "calls.src", "g/x"]),
+        "build": ("rm -f calls.dest", [build, "/quiet", "@calls.list", "calls.dest"]),
+        "build over a file": ("echo old > calls.dest",
+                              [build, "/quiet", "@calls.list", "calls.dest"]),
+        "cat": ("rm -f calls.dest", ["sh", "-c", "xargs -a calls.names cat > calls.dest"]),
+    }
+    sh(f"seq -f 'c/%g' 1 {pieces} > calls.names")
+    print(f"\nSystem calls on {label}, {pieces:,} pieces of 52 KiB (strace -f -c; the "
+          "start-up's calls included):\n")
+    print("| command | calls | a piece |")
+    print("|---|---|---|")
+    for name, (prepare, command) in runs.items():
+        calls = traced_calls(prepare, command)
+        print(f"| {name} | {calls} | {calls / pieces:.2f} |")
+    sh("cmp calls.dest calls.src")
+    # The hash lanes: futex calls of every thread against the blocks handed over.
+    sh(f"rm -rf c && mkdir c && {split} /quiet /verifica calls.src @calls.list && "
+       "cp c/RICORDA.SHA256 calls.sums")
+    blocks_big = SIZE_MIB * 16
+    blocks_small = pieces * 52 // 64
+    lanes = {
+        f"split /verifica, {SIZE_MIB} MiB into 4 (2 lanes)":
+            ("rm -f q? RICORDA.SHA256", [split, "/quiet", "/verifica", "src", "q1", "q2", "q3",
+                                         "q4"], blocks_big),
+        f"build /verifica, {SIZE_MIB} MiB from 4":
+            ("rm -f dest && cp pieces.sha256 RICORDA.SHA256",
+             [build, "/quiet", "/verifica", "p1", "p2", "p3", "p4", "dest"], blocks_big),
+        f"split /verifica, {pieces:,} pieces (2 lanes)":
+            ("rm -rf c && mkdir c", [split, "/quiet", "/verifica", "calls.src", "@calls.list"],
+             blocks_small),
+        f"build /verifica, {pieces:,} pieces":
+            ("rm -f calls.dest && cp calls.sums c/RICORDA.SHA256",
+             [build, "/quiet", "/verifica", "@calls.list", "calls.dest"], blocks_small),
+    }
+    print("\n| run | futex calls | blocks of 64 KiB | a block |")
+    print("|---|---|---|---|")
+    for name, (prepare, command, blocks) in lanes.items():
+        calls = traced_calls(prepare, command, "futex")
+        print(f"| {name} | {calls} | {blocks} | {calls / blocks:.2f} |")
+    sh("rm -rf c g calls.* q? dest RICORDA.*")
+
+
+def measure_start_up():
+    """A run that prints only the syntax screen against a trivial C++ program built as the
+    release programs are, and /bin/true: the median of many runs one after the other, in
+    rounds; and the peak memory of the syntax run."""
+    spawn = os.path.join(TOOLS, "spawn_time")
+    programs = {"split (syntax screen)": [os.path.join(BIN, "split")],
+                "build (syntax screen)": [os.path.join(BIN, "build")],
+                "trivial C++ program": [os.path.join(TOOLS, "trivial")],
+                "/bin/true": ["/bin/true"]}
+    if BEFORE:
+        programs["split (syntax screen, before)"] = [os.path.join(BEFORE, "split")]
+    times = {name: [] for name in programs}
+    for _ in range(ROUNDS):
+        for name, command in programs.items():
+            result = subprocess.run([spawn, "1000"] + command, capture_output=True, text=True,
+                                    check=True)
+            times[name].append(float(result.stdout))
+    print("\n## Start-up\n")
+    print("| program | ms a run, median of rounds [quartiles] | peak RSS MiB |")
+    print("|---|---|---|")
+    for name, command in programs.items():
+        mid, low, high = spread(times[name])
+        report = os.path.join(WORK, "rss")
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command, cwd=WORK,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report) as kib:
+            rss = int(kib.read().split()[-1]) / 1024
+        print(f"| {name} | {mid / 1000:.3f} [{low / 1000:.3f}-{high / 1000:.3f}] | {rss:.1f} |")
+    trivial = statistics.median(times["trivial C++ program"])
+    for name in ("split (syntax screen)", "build (syntax screen)"):
+        print(f"\n{name} / trivial C++ program: {statistics.median(times[name]) / trivial:.2f}")
+
+
+def measure_reflink_split(label):
+    """Where extents are shared (XFS with reflink): 4 GiB cut into 4, against cat of its
+    pieces into one file, which the file system shares as well."""
+    split = os.path.join(BIN, "split")
+    sh("head -c 4294967296 /dev/urandom > big && sync")
+    commands = {
+        "split 4 GiB": ("rm -f b?", [split, "/quiet", "big", "b1", "b2", "b3", "b4"],
+                        "cat b1 b2 b3 b4 | cmp -s - big"),
+        "cat of its pieces": ("rm -f bigdest", ["cat", "b1", "b2", "b3", "b4", ">", "bigdest"],
+                              "cmp -s bigdest big"),
+    }
+    runs = measure(commands, ROUNDS)
+    report(f"{label}: 4 GiB cut into 4, against cat of its pieces; {ROUNDS} rounds.", runs, {},
+           [("split 4 GiB", "cat of its pieces")])
+    sh("rm -f big b? bigdest")
 
 
 def main():

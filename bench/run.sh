@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks split and build against GNU split -n, dd, cat and xargs cat, on tmpfs and on
-# a disk file system, then 100 MiB into 100,000 pieces named in a list file. Prints
+# a disk file system, then 100 MiB into 100,000 pieces named in a list file (and 10,000
+# with /verifica); the start-up against a trivial program, the system calls a piece and
+# the hash lanes' futex calls a block; on XFS, 4 GiB cut into 4 against cat. Prints
 # Markdown tables; every output is compared with its input.
 #
 #   bash bench/run.sh                          1 GiB, 100 MiB for the scale, 9 rounds
@@ -19,8 +21,16 @@ sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 command -v python3 >/dev/null 2>&1 || $sudo apt-get install -y python3 >/dev/null
 [ -x /usr/bin/time ] || $sudo apt-get install -y time >/dev/null
+command -v strace >/dev/null 2>&1 || $sudo apt-get install -y strace >/dev/null
 
 (cd "$root" && cmake --workflow --preset release >/dev/null)
+
+# The measuring tools, built as the release programs are (-O3, the C++ runtime linked in).
+tools=$root/out/bench-tools
+mkdir -p "$tools"
+g++ -O3 -o "$tools/spawn_time" "$here/tools/spawn_time.cpp"
+g++ -O3 -static-libstdc++ -static-libgcc -o "$tools/trivial" "$here/tools/trivial.cpp"
+g++ -O3 -o "$tools/sha256_pass" "$here/tools/sha256_pass.cpp" -lcrypto
 
 cleanup=()
 trap 'for step in "${cleanup[@]}"; do eval "$step" || true; done' EXIT
@@ -72,4 +82,4 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo "$(free -g | awk '/Mem:/ {print $2}') GiB memory, Linux $(uname -r);"
 echo "$(split --version | head -n 1), $(cat --version | head -n 1), $(dd --version | head -n 1)."
 [ -z "${BENCH_BEFORE:-}" ] || echo "Before: the programs in $BENCH_BEFORE."
-python3 "$here/bench.py" "$root/out/release/bin" "${places[@]}"
+python3 "$here/bench.py" "$root/out/release/bin" "$tools" "${places[@]}"
