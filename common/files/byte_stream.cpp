@@ -194,6 +194,65 @@ bool writeText(ByteStream* stream, std::string_view text) {
     });
 }
 
+bool writeBytes(ByteStream* stream, std::span<const unsigned char> bytes) {
+    // A run of at least a buffer's worth, with nothing waiting before it, goes to the
+    // file as it is: no copy, and one call.
+    if (stream->end == 0 && !stream->error && bytes.size() >= stream->capacity) {
+        if (!writeFile(stream->file, bytes.data(), bytes.size())) {
+            stream->error = true;
+            return false;
+        }
+        stream->position += bytes.size();
+        return true;
+    }
+    while (!bytes.empty()) {
+        if (stream->end >= blockLimit(stream) && !flushStream(stream)) {
+            return false;
+        }
+        const std::size_t room = blockLimit(stream) - stream->end;
+        const std::size_t part = std::min(room, bytes.size());
+        std::memcpy(stream->buffer + stream->end, bytes.data(), part);
+        stream->end += part;
+        bytes = bytes.subspan(part);
+    }
+    return !stream->error;
+}
+
+long long readStreamAt(ByteStream* stream, std::span<unsigned char> into, std::uint64_t from) {
+    std::size_t got = 0;
+    // A file that gives fewer bytes than asked may hold more: read on to the count or
+    // the end.
+    while (got < into.size()) {
+        const long long count =
+            readFileAt(stream->file, into.data() + got, into.size() - got, from + got);
+        if (count < 0) {
+            stream->error = true;
+            return -1;
+        }
+        if (count == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    return static_cast<long long>(got);
+}
+
+bool writeStreamAt(ByteStream* stream, std::span<const unsigned char> bytes, std::uint64_t from) {
+    if (!writeFileAt(stream->file, bytes.data(), bytes.size(), from)) {
+        stream->error = true;
+        return false;
+    }
+    return true;
+}
+
+bool setStreamSize(ByteStream* stream, std::uint64_t size) {
+    if (!setFileSize(stream->file, size)) {
+        stream->error = true;
+        return false;
+    }
+    return true;
+}
+
 bool closeStream(ByteStream* stream) {
     bool ok = true;
     if (stream->writing) {

@@ -50,6 +50,22 @@ bool writeByte(ByteStream* stream, unsigned char byte);
 // Writes text, each line feed as CR LF.
 bool writeText(ByteStream* stream, std::string_view text);
 
+// Writes bytes as they are; false when a write failed (the error flag is then set).
+bool writeBytes(ByteStream* stream, std::span<const unsigned char> bytes);
+
+// Reads up to `into.size()` bytes of a file from its offset `from`, past the stream's
+// buffer and whatever its position: the count read, 0 at the end, -1 on an error (the
+// error flag is then set). For a stream read only this way.
+long long readStreamAt(ByteStream* stream, std::span<unsigned char> into, std::uint64_t from);
+
+// Writes bytes at offset `from` of the file, past the stream's buffer, which must be
+// written out first; false on an error (the error flag is then set).
+bool writeStreamAt(ByteStream* stream, std::span<const unsigned char> bytes, std::uint64_t from);
+
+// Makes the file `size` bytes long, cutting or extending it at its end; false on an
+// error (the error flag is then set).
+bool setStreamSize(ByteStream* stream, std::uint64_t size);
+
 // Makes at least one byte available for reading; false at the end or on an error.
 bool fillStream(ByteStream* stream);
 

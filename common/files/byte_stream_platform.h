@@ -54,6 +54,8 @@ FileHandle createTemporaryFile(const char* path, OpenedFile& opened, bool& exist
 // past its close; false when it cannot.
 bool keepTemporaryFile(FileHandle file, const char* model);
 bool truncateFile(FileHandle file);
+// Makes the file `size` bytes long.
+bool setFileSize(FileHandle file, std::uint64_t size);
 // Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
 // Reads as readFile does, from offset `from` of a file that has offsets, whatever its
@@ -61,6 +63,10 @@ long long readFile(FileHandle file, unsigned char* buffer, std::size_t count);
 long long readFileAt(FileHandle file, unsigned char* buffer, std::size_t count, std::uint64_t from);
 // Writes all `count` bytes, retrying short writes; false on a real failure.
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count);
+// Writes as writeFile does, at offset `from` of a file that has offsets, whatever its
+// position, which it may leave elsewhere.
+bool writeFileAt(FileHandle file, const unsigned char* buffer, std::size_t count,
+                 std::uint64_t from);
 // Moves up to `count` bytes of `in`, from its offset `from`, to the position of `out`
 // inside the kernel, advancing `out` only: the count moved, 0 at the end of `in`, -1
 // when it cannot (no such call, another file system, a failure), which the buffers are

@@ -199,6 +199,14 @@ bool truncateFile(FileHandle file) {
     return result == 0;
 }
 
+bool setFileSize(FileHandle file, std::uint64_t size) {
+    int result;
+    do {
+        result = ftruncate(static_cast<int>(file), static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count) {
     for (;;) {
         ssize_t got = read(static_cast<int>(file), buffer, count);
@@ -222,6 +230,23 @@ long long readFileAt(FileHandle file, unsigned char* buffer, std::size_t count,
             return -1;
         }
     }
+}
+
+bool writeFileAt(FileHandle file, const unsigned char* buffer, std::size_t count,
+                 std::uint64_t from) {
+    while (count > 0) {
+        ssize_t written = pwrite(static_cast<int>(file), buffer, count, static_cast<off_t>(from));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        buffer += written;
+        count -= static_cast<std::size_t>(written);
+        from += static_cast<std::uint64_t>(written);
+    }
+    return true;
 }
 
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) {

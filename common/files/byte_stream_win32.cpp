@@ -210,6 +210,13 @@ bool truncateFile(FileHandle file) {
            SetEndOfFile(handleOf(file)) != FALSE;
 }
 
+bool setFileSize(FileHandle file, std::uint64_t size) {
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    return SetFilePointerEx(handleOf(file), end, nullptr, FILE_BEGIN) != FALSE &&
+           SetEndOfFile(handleOf(file)) != FALSE;
+}
+
 long long readFile(FileHandle file, unsigned char* buffer, std::size_t count) {
     DWORD got = 0;
     if (ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr) == FALSE) {
@@ -225,6 +232,14 @@ long long readFileAt(FileHandle file, unsigned char* buffer, std::size_t count,
     return SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN) != FALSE
                ? readFile(file, buffer, count)
                : -1;
+}
+
+bool writeFileAt(FileHandle file, const unsigned char* buffer, std::size_t count,
+                 std::uint64_t from) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(from);
+    return SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN) != FALSE &&
+           writeFile(file, buffer, count);
 }
 
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) {

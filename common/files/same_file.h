@@ -97,7 +97,7 @@ void recordWrittenPiece(PieceFiles& files, std::int64_t n, const OpenedFile& ope
 
 // What a file of the run is to the checks of a file about to be written: which text the
 // program gives when the file would be it.
-enum class RunFileRole { None, Source, List, Piece, Sums, Reminder };
+enum class RunFileRole { None, Source, List, Piece, Sums, Parity, Reminder };
 
 // One of the files a file about to be written must not be; one of its ways of knowing a
 // file is set.

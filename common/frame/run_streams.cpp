@@ -148,6 +148,17 @@ void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const
     exitOnFailure(outcome == CopyOutcome::Ended ? CopyOutcome::ReadError : outcome, texts);
 }
 
+std::uint64_t copyBytesOrStop(ByteStream* in, ByteStream* out, std::uint64_t count,
+                              const CopyTexts& texts, const CopyPlan& plan, bool& whole) {
+    std::uint64_t copied = 0;
+    const CopyOutcome outcome = copyPlanned(in, out, count, count, plan, copied);
+    if (outcome == CopyOutcome::WriteError) {
+        exitOnFailure(outcome, texts);
+    }
+    whole = outcome == CopyOutcome::Ok;
+    return copied;
+}
+
 std::uint64_t copyStreamOrExit(ByteStream* in, ByteStream* out, std::uint64_t limit,
                                const CopyTexts& texts, const CopyPlan& plan, bool& ended) {
     std::uint64_t copied = 0;

@@ -67,6 +67,12 @@ struct CopyPlan {
 void copyBytesOrExit(ByteStream* in, ByteStream* out, std::uint64_t count, const CopyTexts& texts,
                      const CopyPlan& plan);
 
+// As copyBytesOrExit, where a read that fails, or a file that ends before `count`, is the
+// caller's to handle: returns the bytes moved, and whether they were all of them
+// (`whole`). A write error still ends the process.
+std::uint64_t copyBytesOrStop(ByteStream* in, ByteStream* out, std::uint64_t count,
+                              const CopyTexts& texts, const CopyPlan& plan, bool& whole);
+
 // Moves bytes of a stream, whose size is unknown, from `in` to `out`, `limit` of them at
 // most, as copyBytesOrExit moves them; returns the count moved, and tells whether `in`
 // ended (`ended`). Its progress line tells the bytes and the rate so far.
