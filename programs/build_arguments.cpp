@@ -10,6 +10,11 @@ bool isReminderOption(const char* argument) {
     return startsWithIgnoringCase(word, "/ricorda") && (word.size() == 8 || word[8] == '=');
 }
 
+bool isParityOption(const char* argument) {
+    const std::string_view word = argument;
+    return startsWithIgnoringCase(word, "/parita") && (word.size() == 7 || word[7] == '=');
+}
+
 ParseOutcome parseBuildCommandLine(int argc, char** argv, RunSettings& settings, PieceList& pieces,
                                    BuildArguments& arguments) {
     for (int i = 1; i < argc; ++i) {
@@ -20,6 +25,16 @@ ParseOutcome parseBuildCommandLine(int argc, char** argv, RunSettings& settings,
                 warnIgnored(argument);
             } else {
                 arguments.reminderPath = argument[8] == '=' ? argument + 9 : "RICORDA.TXT";
+            }
+            continue;
+        }
+        // "/parita[=PATH]": build's own option, the parity piece that can mend one piece.
+        if (isParityOption(argument)) {
+            if (arguments.parityGiven) {
+                warnIgnored(argument);
+            } else {
+                arguments.parityGiven = true;
+                arguments.parityPath = argument[7] == '=' ? argument + 8 : nullptr;
             }
             continue;
         }
@@ -42,6 +57,10 @@ ParseOutcome parseBuildCommandLine(int argc, char** argv, RunSettings& settings,
         } else {
             errPrintf("... %s ignorato: lista in file! (W2)\n", argument);
         }
+    }
+    // The parity piece is used by the check of "/verifica", which it implies.
+    if (arguments.parityGiven) {
+        settings.verify = true;
     }
     return ParseOutcome::Done;
 }

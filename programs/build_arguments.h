@@ -14,6 +14,10 @@ struct BuildArguments {
     // "/ricorda[=PATH]": the reminder whose first line gives the join (RICORDA.TXT when no
     // PATH); nullptr without the option.
     const char* reminderPath = nullptr;
+    // "/parita[=PATH]": "/verifica", with the parity piece at PATH (nullptr without one:
+    // beside the first piece).
+    bool parityGiven = false;
+    const char* parityPath = nullptr;
     // The destination taken from a reminder of the list form, which destinationName names.
     std::unique_ptr<char[]> ownedDestination;
 };
@@ -25,3 +29,6 @@ ParseOutcome parseBuildCommandLine(int argc, char** argv, RunSettings& settings,
 
 // Whether an argument is "/ricorda" or "/ricorda=PATH" (letters in any case).
 bool isReminderOption(const char* argument);
+
+// Whether an argument is "/parita" or "/parita=PATH" (letters in any case).
+bool isParityOption(const char* argument);

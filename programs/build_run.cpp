@@ -1,5 +1,6 @@
 #include "build_run.h"
 
+#include "build_repair.h"
 #include "byte_stream.h"
 #include "elapsed_time.h"
 #include "fatal_exit.h"
@@ -14,6 +15,7 @@
 #include "text_streams.h"
 #include "write_door.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -43,6 +45,10 @@ void checkBufferSizeOrExit(const RunSettings& settings) {
 
 [[noreturn]] void refuseDestinationAsList() {
     fatalExit("errore: destfile coincide con il file lista... (E20)", ExitCode::BadCommandLine);
+}
+
+[[noreturn]] void refuseDestinationAsParity() {
+    fatalExit("errore: destfile coincide con RICORDA.PAR... (E37)", ExitCode::BadCommandLine);
 }
 
 [[noreturn]] void refuseDestinationAsSums() {
@@ -142,7 +148,26 @@ void markStream(Join& join, std::int64_t i) {
     join.streams[static_cast<std::size_t>(i - 1)] = true;
 }
 
-std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join, const EarlyLooks& early) {
+// The pieces missing or unreadable at the look-up: under "/verifica" the parity piece may
+// make one of them again, so the look-up goes on past them.
+struct LostPieces {
+    std::int64_t count = 0;
+    std::int64_t first = 0;
+    ReadLook firstLook = ReadLook::Missing;
+};
+
+// A piece missing (E6) or there but unreadable (E7), after its "unisco" line.
+[[noreturn]] void failLostPiece(const RunState& state, const char* name, ReadLook look) {
+    if (!state.settings.quiet) {
+        outPrintf("unisco '%s'\n", name);
+    }
+    fatalExit(look == ReadLook::Missing ? "errore: file non trovato! (E6)"
+                                        : "errore: file non trovato! (E7)",
+              ExitCode::NotFound);
+}
+
+std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join, const EarlyLooks& early,
+                                     LostPieces& lost) {
     std::uint64_t total = 0;
     bool standardInput = false;
     for (std::int64_t i = 1; i <= join.pieces; ++i) {
@@ -171,13 +196,13 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join, const Ea
             total += piece.size;
             continue;
         }
-        const ReadLook look = piece.look;
-        if (!state.settings.quiet) {
-            outPrintf("unisco '%s'\n", name);
+        if (!state.settings.verify) {
+            failLostPiece(state, name, piece.look);
         }
-        fatalExit(look == ReadLook::Missing ? "errore: file non trovato! (E6)"
-                                            : "errore: file non trovato! (E7)",
-                  ExitCode::NotFound);
+        if (lost.count++ == 0) {
+            lost.first = i;
+            lost.firstLook = piece.look;
+        }
     }
     // A stream among the pieces: the run's total, and its time left, cannot be told.
     return join.streams != nullptr ? unknownTotal : total;
@@ -187,11 +212,22 @@ std::uint64_t lookUpEveryPieceOrExit(const RunState& state, Join& join, const Ea
 // which the destination must not be, and the count of pieces that differ; the hash of
 // the piece being joined is the one lane of the run's hash line.
 struct Verification {
-    SumsLines lines; // the lines of RICORDA.SHA256, of the pieces and the source
+    SumsLines sumsLines; // the lines of RICORDA.SHA256, of the pieces and the source
+    // The lines the pieces are checked by: the sums file's, or the parity piece's when the
+    // sums file is missing.
+    const SumsLines* lines = &sumsLines;
     std::unique_ptr<Sha256Digest[]> digests; // of the pieces joined, as the lane puts them out
     ClosedRunFile sums;
     std::unique_ptr<char[]> sumsPath;
     std::int64_t altered = 0;
+    std::int64_t firstAltered = 0;
+    // RICORDA.PAR, and with it the whole join's digest (the source lane) and the bytes
+    // joined of each piece.
+    ParityPiece parity;
+    ClosedRunFile parityFile; // which the destination must not be either
+    bool sourceLane = false;
+    Sha256Digest sourceDigest{};
+    std::unique_ptr<std::uint64_t[]> joined;
 };
 
 // Reads RICORDA.SHA256 from the folder of the first piece, before anything is written:
@@ -207,13 +243,45 @@ struct Verification {
               ExitCode::BadCommandLine);
 }
 
-void readSumsOrExit(RunState& state, const Join& join, Verification& verification) {
+// A piece lost at the look-up is made again at its turn when the parity piece can; when it
+// cannot, the run ends as it would have without one, after the line that says why. A
+// parity piece not needed that is damaged or of other pieces is named and passed over.
+void planRepairOrExit(RunState& state, const Join& join, Verification& verification,
+                      const LostPieces& lost) {
+    ParityPiece& parity = verification.parity;
+    if (lost.count == 0) {
+        warnOfUnneededParity(parity);
+        return;
+    }
+    const char* why = join.streams != nullptr
+                          ? "un pezzo " CP850_E_GRAVE " un flusso"
+                          : whyParityCannotMend(parity, lost.count, state.readBuffer);
+    if (why != nullptr) {
+        tellParityCannotMend(parity, why);
+        failLostPiece(state, pieceNameAt(state.pieces, lost.first), lost.firstLook);
+    }
+    parity.rebuilt = lost.first;
+}
+
+void readSumsOrExit(RunState& state, const Join& join, Verification& verification,
+                    const LostPieces& lost) {
     verification.sumsPath = pathBesideFirstPiece(pieceNameAt(state.pieces, 1), sumsFileName);
     if (verification.sumsPath == nullptr) {
         failForMemory();
     }
     const char* path = verification.sumsPath.get();
-    switch (readSumsFile(path, verification.lines, state.readBuffer)) {
+    ParityPiece& parity = verification.parity;
+    SumsRead read = readSumsFile(path, verification.sumsLines, state.readBuffer);
+    // The sums file sat beside a first piece that is lost: the parity piece names the
+    // pieces and their hashes as well.
+    if (read == SumsRead::Missing && parity.read == ParityRead::Ok) {
+        verification.lines = &parity.set.lines;
+        read = SumsRead::Ok;
+    }
+    if (read != SumsRead::Ok && lost.count > 0) {
+        failLostPiece(state, pieceNameAt(state.pieces, lost.first), lost.firstLook);
+    }
+    switch (read) {
     case SumsRead::Missing:
         fatalExit("errore: RICORDA.SHA256 non trovato o illeggibile... (E22)",
                   ExitCode::BadCommandLine);
@@ -226,8 +294,11 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
         break;
     }
     std::int64_t first = 0;
-    switch (matchSumsLines(path, verification.lines, state.pieces, join.pieces, first)) {
+    switch (matchSumsLines(path, *verification.lines, state.pieces, join.pieces, first)) {
     case SumsMatch::OtherPieces:
+        if (lost.count > 0) {
+            failLostPiece(state, pieceNameAt(state.pieces, lost.first), lost.firstLook);
+        }
         refuseOtherPieces(state, join, path, first);
     case SumsMatch::OutOfMemory:
         failForMemory();
@@ -242,12 +313,33 @@ void readSumsOrExit(RunState& state, const Join& join, Verification& verificatio
         isClosedFile(verification.sums, destination)) {
         refuseDestinationAsSums();
     }
+    // Nor the parity piece, which a join may read to the end.
+    recordClosedFile(verification.parityFile,
+                     parity.read != ParityRead::Missing ? parity.path.get() : nullptr);
+    if (!isStandardStreamName(join.destination) &&
+        queryFileIdentity(join.destination, destination) &&
+        isClosedFile(verification.parityFile, destination)) {
+        refuseDestinationAsParity();
+    }
     verification.digests.reset(new (std::nothrow)
                                    Sha256Digest[static_cast<std::size_t>(join.pieces)]);
     if (verification.digests == nullptr) {
         failForMemory();
     }
-    switch (startHashLine(1, state.hashes)) {
+    parity.foreign = parity.read == ParityRead::Ok && verification.lines != &parity.set.lines &&
+                     !parityListsLines(parity.set, verification.sumsLines);
+    planRepairOrExit(state, join, verification, lost);
+    // With a parity piece that can serve, a second lane hashes the whole join: a piece made
+    // again is proved by the source's digest too.
+    verification.sourceLane = parityUsable(parity);
+    if (verification.sourceLane) {
+        verification.joined.reset(new (std::nothrow)
+                                      std::uint64_t[static_cast<std::size_t>(join.pieces)]());
+        if (verification.joined == nullptr) {
+            failForMemory();
+        }
+    }
+    switch (startHashLine(verification.sourceLane ? 2 : 1, state.hashes)) {
     case HashStart::OutOfMemory:
         failForMemory();
     case HashStart::Failed:
@@ -320,7 +412,10 @@ void openDestinationOrExit(RunState& state, Join& join, const Verification& veri
     if (!request.ask && join.destinationBeforeKnown) {
         pieces.noneOf = &join.destinationBefore;
     }
-    const RunFile runFiles[] = {list, sums, pieces};
+    RunFile parity;
+    parity.role = RunFileRole::Parity;
+    parity.closed = &verification.parityFile;
+    const RunFile runFiles[] = {list, sums, parity, pieces};
     request.notice = {"%s: gi" CP850_A_GRAVE " esistente!\n", TextStream::Error};
     request.runFiles = runFiles;
     const DoorOutcome outcome = state.settings.verify
@@ -333,6 +428,9 @@ void openDestinationOrExit(RunState& state, Join& join, const Verification& veri
         }
         if (outcome.runFile == RunFileRole::Sums) {
             refuseDestinationAsSums();
+        }
+        if (outcome.runFile == RunFileRole::Parity) {
+            refuseDestinationAsParity();
         }
         refuseDestinationAsPiece();
     case DoorAnswer::Declined:
@@ -397,6 +495,14 @@ void announcePiece(const RunState& state, std::int64_t i) {
     }
 }
 
+// W7: a piece made again from the parity piece, proved by its SHA-256.
+void tellRebuilt(const RunState& state, std::int64_t i) {
+    errPrintf("... '%s' ricostruito da RICORDA.PAR. (W7)\n", pieceNameAt(state.pieces, i));
+    if (!state.settings.quiet) {
+        outText("\n");
+    }
+}
+
 // Tells the verdicts that are there (all of those up to `upTo`, waiting, with `wait`),
 // each followed by the "unisco" line of the next piece when it has begun. A hash that
 // could not be computed ends the run.
@@ -417,15 +523,25 @@ void tellVerdictsOrExit(RunState& state, Verification& verification, Verdicts& v
             failHash();
         }
         const auto at = static_cast<std::size_t>(k - 1);
-        if (verification.digests[at] != verification.lines.digests[at]) {
+        const bool rebuilt = k == verification.parity.rebuilt;
+        if (verification.digests[at] != verification.lines->digests[at]) {
             // A piece that differs is named, also when quiet, and the join goes on: every
             // bad piece is named in one run.
-            ++verification.altered;
-            errPrintf("... '%s' diverso dall'originale: SHA-256 errato! (W3)\n",
-                      pieceNameAt(state.pieces, k));
+            if (verification.altered++ == 0) {
+                verification.firstAltered = k;
+            }
+            if (rebuilt) {
+                tellParityCannotMend(verification.parity,
+                                     "il pezzo ricostruito non corrisponde al suo SHA-256");
+            } else {
+                errPrintf("... '%s' diverso dall'originale: SHA-256 errato! (W3)\n",
+                          pieceNameAt(state.pieces, k));
+            }
             if (!state.settings.quiet) {
                 outText("\n");
             }
+        } else if (rebuilt) {
+            tellRebuilt(state, k);
         } else if (!state.settings.quiet) {
             outText("O.K.\n\n");
         }
@@ -461,31 +577,130 @@ void tellOwedVerdicts() {
     }
 }
 
+// Whether the parity piece can make piece bytes again now: it serves, it has mended
+// nothing yet and its parity bytes prove whole. No stream may be reading through the read
+// buffer, which the check of those bytes takes.
+bool canMendNow(RunState& state, Verification& verification) {
+    ParityPiece& parity = verification.parity;
+    return state.hashes != nullptr && parityUsable(parity) && parity.rebuilt == 0 &&
+           whyParityCannotMend(parity, 1, state.readBuffer) == nullptr;
+}
+
+// A piece that cannot be read, and no parity piece to mend it: the line that says why,
+// where there is a parity piece, then the failure of a run without one.
+[[noreturn]] void failUnmendedOrExit(RunState& state, Verification& verification, const char* text,
+                                     ExitCode code) {
+    if (state.hashes != nullptr) {
+        ParityPiece& parity = verification.parity;
+        const char* why =
+            whyParityCannotMend(parity, parity.rebuilt != 0 ? 2 : 1, state.readBuffer);
+        if (why != nullptr) {
+            tellParityCannotMend(parity, why);
+        }
+    }
+    fatalExit(text, code);
+}
+
+// The bytes of piece i from `from` made again from the parity piece and the others, into
+// the destination and the hash lanes. Returns the piece's size.
+std::uint64_t rebuildOrExit(RunState& state, std::int64_t i, std::uint64_t from,
+                            Verification& verification) {
+    ParityPiece& parity = verification.parity;
+    parity.rebuilt = i;
+    std::int64_t unreadable = 0;
+    switch (rebuildPiece(parity, state.pieces, i, from, state.outputStream,
+                         hashLineWatcher(state.hashes.get()), unreadable)) {
+    case Rebuild::Done:
+        break;
+    case Rebuild::ReadFailed:
+        tellParityCannotMend(parity, unreadable == 0 ? "RICORDA.PAR non si legge"
+                                                     : "un altro pezzo non si legge");
+        fatalExit("errore di lettura... (E9)", ExitCode::ReadError);
+    case Rebuild::WriteFailed:
+        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+    case Rebuild::OutOfMemory:
+        failForMemory();
+    case Rebuild::HashFailed:
+        failHash();
+    }
+    return parity.set.sizes[static_cast<std::size_t>(i - 1)];
+}
+
+// Piece i as read, or, when it cannot be opened or read whole and the parity piece can
+// serve, made again from where it failed. Returns its size.
+std::uint64_t copyPieceOrMendOrExit(RunState& state, std::int64_t i, const Join& join,
+                                    const RunShare& share, Verification& verification) {
+    const char* name = pieceNameAt(state.pieces, i);
+    const bool stream = join.streams != nullptr && join.streams[static_cast<std::size_t>(i - 1)];
+    const CopyTexts texts{"errore di lettura... (E9)", "errore di scrittura... (E10)"};
+    const CopyPlan plan{state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
+                        hashLineWatcher(state.hashes.get())};
+    if (verification.parity.rebuilt == i) {
+        return rebuildOrExit(state, i, 0, verification);
+    }
+    if (!parityUsable(verification.parity) || stream) {
+        std::uint64_t size = openPieceOrExit(state, name, stream);
+        refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
+        if (size == unknownTotal) {
+            // A stream is read to its end.
+            bool ended = false;
+            size = copyStreamOrExit(state.inputStream, state.outputStream, unknownTotal, texts,
+                                    plan, ended);
+        } else {
+            copyBytesOrExit(state.inputStream, state.outputStream, size, texts, plan);
+        }
+        closeRunStream(state.inputStream);
+        return size;
+    }
+    state.inputStream = openForReading(name);
+    if (state.inputStream == nullptr) {
+        std::uint64_t size = 0;
+        const bool there = queryFileSize(name, size);
+        if (!canMendNow(state, verification)) {
+            failUnmendedOrExit(state, verification,
+                               there ? "errore: file non trovato! (E7)"
+                                     : "errore: file non trovato! (E6)",
+                               ExitCode::NotFound);
+        }
+        return rebuildOrExit(state, i, 0, verification);
+    }
+    setBufferOrExit(state.inputStream, state.readBuffer,
+                    "errore nel settaggio del buffer di lettura... (E8)");
+    refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
+    const OpenedFile& opened = openedFileOf(state.inputStream);
+    std::uint64_t size = opened.size;
+    if (!opened.sizeKnown && !queryFileSize(name, size)) {
+        closeRunStream(state.inputStream);
+        failUnmendedOrExit(state, verification, "errore: file non trovato! (E6)",
+                           ExitCode::NotFound);
+    }
+    bool whole = false;
+    const std::uint64_t copied =
+        copyBytesOrStop(state.inputStream, state.outputStream, size, texts, plan, whole);
+    closeRunStream(state.inputStream);
+    if (whole) {
+        return size;
+    }
+    // A scratched medium: the bytes read so far stay, the rest is made again.
+    if (!canMendNow(state, verification)) {
+        failUnmendedOrExit(state, verification, texts.readError, ExitCode::ReadError);
+    }
+    return rebuildOrExit(state, i, copied, verification);
+}
+
 void joinPieceOrExit(RunState& state, std::int64_t i, const Join& join, RunShare& share,
                      Verification& verification, Verdicts& verdicts) {
-    const char* name = pieceNameAt(state.pieces, i);
     verdicts.started = i;
     if (verdicts.told == i - 1) {
         announcePiece(state, i);
         verdicts.announced = i;
     }
-    const bool stream = join.streams != nullptr && join.streams[static_cast<std::size_t>(i - 1)];
-    std::uint64_t size = openPieceOrExit(state, name, stream);
-    refusePieceThatIsTheDestinationOrExit(state.inputStream, join);
-    const CopyTexts texts{"errore di lettura... (E9)", "errore di scrittura... (E10)"};
-    const CopyPlan plan{state.settings.quiet ? CopyDisplay::Silent : CopyDisplay::Progress, &share,
-                        hashLineWatcher(state.hashes.get())};
-    if (size == unknownTotal) {
-        // A stream is read to its end.
-        bool ended = false;
-        size = copyStreamOrExit(state.inputStream, state.outputStream, unknownTotal, texts, plan,
-                                ended);
-    } else {
-        copyBytesOrExit(state.inputStream, state.outputStream, size, texts, plan);
+    const std::uint64_t size = copyPieceOrMendOrExit(state, i, join, share, verification);
+    if (verification.joined != nullptr) {
+        verification.joined[static_cast<std::size_t>(i - 1)] = size;
     }
     share.doneBefore += size;
     ++share.piece;
-    closeRunStream(state.inputStream);
     if (state.hashes == nullptr) {
         verdicts.told = i;
         if (!state.settings.quiet) {
@@ -548,6 +763,85 @@ void finishDestinationOrExit(RunState& state, const Verification& verification) 
     replaceDestinationOrExit(state);
 }
 
+// One piece found to differ, in a join written whole into a file of its own: made again
+// in place from the parity piece, and the whole join proved by the source's SHA-256.
+void mendAlteredOrExit(RunState& state, const Join& join, Verification& verification) {
+    ParityPiece& parity = verification.parity;
+    const std::int64_t piece = verification.firstAltered;
+    const char* why = nullptr;
+    if (state.replacement.temporary == nullptr) {
+        why = "il pezzo diverso " CP850_E_GRAVE " gi" CP850_A_GRAVE " nel file unito";
+    } else {
+        why = whyParityCannotMend(parity, verification.altered, state.readBuffer);
+    }
+    if (why != nullptr) {
+        tellParityCannotMend(parity, why);
+        return;
+    }
+    std::array<Sha256Digest, 2> digests{};
+    std::int64_t unreadable = 0;
+    switch (mendInPlace(parity, state.pieces, piece,
+                        verification.joined[static_cast<std::size_t>(piece - 1)],
+                        state.outputStream, digests, unreadable)) {
+    case Rebuild::Done:
+        break;
+    case Rebuild::ReadFailed:
+        tellParityCannotMend(parity, unreadable == 0 ? "RICORDA.PAR non si legge"
+                                                     : "un altro pezzo non si legge");
+        return;
+    case Rebuild::WriteFailed:
+        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+    case Rebuild::OutOfMemory:
+        failForMemory();
+    case Rebuild::HashFailed:
+        failHash();
+    }
+    const SumsLines& lines = *verification.lines;
+    if (digests[0] != lines.digests[static_cast<std::size_t>(piece - 1)] ||
+        digests[1] != lines.digests[static_cast<std::size_t>(join.pieces)]) {
+        tellParityCannotMend(parity, "il pezzo ricostruito non corrisponde al suo SHA-256");
+        return;
+    }
+    parity.rebuilt = piece;
+    verification.altered = 0;
+    tellRebuilt(state, piece);
+}
+
+// After the join and its verdicts, under "/verifica": a piece found to differ is mended
+// where it can be; a piece made again during the join is proved by the whole join's
+// digest; a parity piece not needed is checked, so that a damaged one is named.
+void settleWithParityOrExit(RunState& state, const Join& join, Verification& verification) {
+    ParityPiece& parity = verification.parity;
+    if (verification.altered > 0) {
+        if (verification.altered == 1 && parity.rebuilt == 0 && parityUsable(parity)) {
+            mendAlteredOrExit(state, join, verification);
+            return;
+        }
+        // The piece made again is the one that differs: its verdict told why already.
+        if (verification.altered == 1 && verification.firstAltered == parity.rebuilt) {
+            return;
+        }
+        const std::int64_t bad = verification.altered + (parity.rebuilt != 0 ? 1 : 0);
+        const char* why = whyParityCannotMend(parity, bad, state.readBuffer);
+        if (why != nullptr) {
+            tellParityCannotMend(parity, why);
+        }
+        return;
+    }
+    if (parity.rebuilt != 0) {
+        if (verification.sourceDigest !=
+            verification.lines->digests[static_cast<std::size_t>(join.pieces)]) {
+            tellParityCannotMend(parity, "il file unito non corrisponde allo SHA-256 del sorgente");
+            verification.altered = 1;
+        }
+        return;
+    }
+    if (parityUsable(parity)) {
+        whyParityCannotMend(parity, 1, state.readBuffer);
+        warnOfUnneededParity(parity);
+    }
+}
+
 // "/verifica" needs the library that computes SHA-256 (POSIX: OpenSSL's libcrypto,
 // opened only now): without it nothing is written.
 void openHashLibraryOrExit() {
@@ -592,11 +886,18 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
     allocateBuffersOrExit(state, "errore: memoria stack insufficiente (E2).",
                           "errore: memoria stack insufficiente (E3).");
     reportBufferSizes(state.settings);
-    const std::uint64_t total = lookUpEveryPieceOrExit(state, join, early);
+    LostPieces lost;
+    std::uint64_t total = lookUpEveryPieceOrExit(state, join, early, lost);
     early.reset();
     Verification verification;
     if (state.settings.verify) {
-        readSumsOrExit(state, join, verification);
+        readParityPiece(verification.parity, pieceNameAt(state.pieces, 1), arguments.parityPath,
+                        state.readBuffer);
+        readSumsOrExit(state, join, verification, lost);
+        if (verification.parity.rebuilt != 0 && total != unknownTotal) {
+            total += verification.parity.set
+                         .sizes[static_cast<std::size_t>(verification.parity.rebuilt - 1)];
+        }
     }
     if (isStandardStreamName(join.destination)) {
         openStandardOutputOrExit(state, join);
@@ -614,16 +915,28 @@ void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t sta
         joinPieceOrExit(state, i, join, share, verification, verdicts);
     }
     if (state.hashes != nullptr) {
+        if (verification.sourceLane) {
+            finishLane(*state.hashes, 1, &verification.sourceDigest);
+        }
         tellVerdictsOrExit(state, verification, verdicts, join.pieces, true);
+        if (!awaitHashLine(*state.hashes)) {
+            failHash();
+        }
     }
     state.beforeFatalText = nullptr;
     runInFlight = nullptr;
     state.hashes.reset();
+    if (state.settings.verify) {
+        settleWithParityOrExit(state, join, verification);
+    }
     finishDestinationOrExit(state, verification);
     if (state.settings.quiet) {
         return;
     }
-    if (state.settings.verify) {
+    if (verification.parity.rebuilt != 0) {
+        outText("verifica SHA-256: il file unito " CP850_E_GRAVE
+                " integro, con un pezzo ricostruito.\n");
+    } else if (state.settings.verify) {
         outText("verifica SHA-256: tutti i pezzi sono integri.\n");
     }
     outPrintf("'%s'...creato.\n", join.destination);

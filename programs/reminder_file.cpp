@@ -3,12 +3,16 @@
 #include "byte_stream.h"
 #include "fatal_exit.h"
 #include "file_system.h"
+#include "hash_line.h"
 #include "name_encoding.h"
+#include "parity_file.h"
 #include "same_file.h"
 #include "sums_file.h"
 #include "text_streams.h"
 #include "write_door.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -217,20 +221,30 @@ std::unique_ptr<char[]> sumsPathOrExit(const RunState& state) {
     return besidePathOrExit(state, sumsFileName);
 }
 
+std::unique_ptr<char[]> parityPathOrExit(const RunState& state) {
+    return besidePathOrExit(state, parityFileName);
+}
+
 void writeReminderFileOrExit(RunState& state, const char* source, std::int64_t pieces,
                              PieceFiles& files, const ReminderFacts& facts) {
     const std::unique_ptr<char[]> beside = besidePathOrExit(state, reminderName);
     const char* path = beside.get();
     constexpr BesideTexts texts = {"errore: file non accessibile... (E15)",
                                    "errore di scrittura... (E16)\n"};
-    // The reminder must not be the source, a piece, nor the sums file written before it.
+    // The reminder must not be the source, a piece, nor the sums file or the parity piece
+    // written before it.
     ClosedRunFile sums;
     recordClosedFile(sums, facts.sumsWritten ? facts.sumsPath : nullptr);
+    ClosedRunFile parity;
+    recordClosedFile(parity, facts.parityWritten ? facts.parityPath : nullptr);
     const SplitRunFiles run = splitRunFiles(files);
     RunFile sumsFile;
     sumsFile.role = RunFileRole::Sums;
     sumsFile.closed = &sums;
-    const RunFile runFiles[] = {run.source, run.pieces, sumsFile};
+    RunFile parityFile;
+    parityFile.role = RunFileRole::Parity;
+    parityFile.closed = &parity;
+    const RunFile runFiles[] = {run.source, run.pieces, sumsFile, parityFile};
     ByteStream* file = openBesideOrExit(state, path, texts, runFiles);
     if (file == nullptr) {
         return;
@@ -239,9 +253,9 @@ void writeReminderFileOrExit(RunState& state, const char* source, std::int64_t p
     const char* listPath = facts.form == ReminderForm::ItsOwnList ? path
                            : state.settings.listFileGiven         ? state.settings.listPath
                                                                   : nullptr;
-    closeBesideOrExit(
-        state, file, writeReminderContent(file, state, source, pieces, listPath, facts.sumsWritten),
-        texts);
+    const bool verified = facts.sumsWritten || facts.parityWritten;
+    closeBesideOrExit(state, file,
+                      writeReminderContent(file, state, source, pieces, listPath, verified), texts);
     if (!facts.sumsWritten) {
         const std::unique_ptr<char[]> sumsPath = besidePathOrExit(state, sumsFileName);
         warnOfStaleSums(path, sumsPath.get(), files);
@@ -249,17 +263,22 @@ void writeReminderFileOrExit(RunState& state, const char* source, std::int64_t p
 }
 
 bool writeSumsFileOrExit(RunState& state, const char* path, const char* source, std::int64_t pieces,
-                         PieceFiles& files, std::span<const Sha256Digest> digests) {
+                         PieceFiles& files, std::span<const Sha256Digest> digests,
+                         const char* parityPath) {
     const std::unique_ptr<char[]> reminderPath = besidePathOrExit(state, reminderName);
     constexpr BesideTexts texts = {"errore: file non accessibile... (E31)",
                                    "errore di scrittura... (E32)\n"};
     // The sums file must not be the source, a piece, the list file, nor the file that the
-    // reminder's name denotes now: the reminder comes after it and would empty it.
+    // reminder's name, or the parity piece's, denotes now: they come after it and would
+    // empty it.
     const SplitRunFiles run = splitRunFiles(files);
     RunFile reminder;
     reminder.role = RunFileRole::Reminder;
     reminder.name = reminderPath.get();
-    const RunFile runFiles[] = {run.source, run.pieces, run.list, reminder};
+    RunFile parity;
+    parity.role = RunFileRole::Parity;
+    parity.name = parityPath;
+    const RunFile runFiles[] = {run.source, run.pieces, run.list, reminder, parity};
     ByteStream* file = openBesideOrExit(state, path, texts, runFiles);
     if (file == nullptr) {
         return false;
@@ -276,6 +295,145 @@ bool writeSumsFileOrExit(RunState& state, const char* path, const char* source, 
     const std::string_view sourceName = source;
     written = written && writeSumsLine(file, digests[static_cast<std::size_t>(pieces)],
                                        sourceName.substr(directoryPart(sourceName).size()));
+    closeBesideOrExit(state, file, written, texts);
+    return true;
+}
+
+namespace {
+
+// The parity bytes are made a band at a time, each piece read back into the scratch
+// buffer and XORed into the band: half a MiB in all, whatever the pieces' size. A band
+// is half of what the hash line holds, so that the lane hashes one while the next is
+// made.
+constexpr std::size_t parityBand = std::size_t{256} << 10;
+constexpr std::size_t parityScratch = std::size_t{256} << 10;
+
+[[noreturn]] void failParityRead(const char* piece) {
+    constexpr char format[] = "errore di lettura di '%s' per RICORDA.PAR... (E44)";
+    const std::size_t room = sizeof format + std::strlen(piece);
+    const std::unique_ptr<char[]> text(new (std::nothrow) char[room]);
+    if (text != nullptr) {
+        std::snprintf(text.get(), room, format, piece);
+    }
+    fatalExit(text != nullptr ? text.get() : "errore di lettura per RICORDA.PAR... (E44)",
+              ExitCode::ReadError);
+}
+
+// The header: the source's entry, then each piece's, with the names as the sums file
+// gives them. Without `writer` the names are only measured: their bytes in all.
+std::uint64_t parityNamesOrExit(RunState& state, std::int64_t pieces, const ParityFacts& facts,
+                                ParityHeaderWriter* writer, bool& written) {
+    const std::string_view sourceName =
+        std::string_view(facts.source).substr(directoryPart(facts.source).size());
+    const auto last = static_cast<std::size_t>(pieces);
+    std::uint64_t bytes = sourceName.size();
+    if (writer != nullptr) {
+        written = written &&
+                  writeParityEntry(*writer, facts.sizes[last], facts.digests[last], sourceName);
+    }
+    SumsNames names;
+    names.sumsPath = facts.path;
+    for (std::int64_t j = 1; written && j <= pieces; ++j) {
+        const std::unique_ptr<char[]> name = nameInSumsOrExit(names, pieceNameAt(state.pieces, j));
+        const std::string_view seen = name.get();
+        bytes += seen.size();
+        const auto at = static_cast<std::size_t>(j - 1);
+        if (writer != nullptr) {
+            written = writeParityEntry(*writer, facts.sizes[at], facts.digests[at], seen);
+        }
+    }
+    return bytes;
+}
+
+// The parity bytes, band by band, each handed to the hash line of the run's state as it
+// is written; false on a write error.
+bool writeParityBandsOrExit(RunState& state, ByteStream* file, std::int64_t pieces,
+                            const ParityFacts& facts, std::uint64_t parityLength) {
+    const auto count = static_cast<std::size_t>(pieces);
+    std::unique_ptr<ParitySource[]> sources(new (std::nothrow) ParitySource[count]);
+    std::unique_ptr<unsigned char[]> band(new (std::nothrow) unsigned char[parityBand]);
+    ParityInputs inputs;
+    if (sources == nullptr || band == nullptr) {
+        fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        sources[j].path = pieceNameAt(state.pieces, static_cast<std::int64_t>(j) + 1);
+        sources[j].size = facts.sizes[j];
+    }
+    if (!startParityInputs(inputs, {sources.get(), count}, parityScratch)) {
+        fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
+    }
+    bool written = true;
+    for (std::uint64_t offset = 0; written && offset < parityLength;) {
+        const auto part =
+            static_cast<std::size_t>(std::min<std::uint64_t>(parityLength - offset, parityBand));
+        const std::span<unsigned char> bytes(band.get(), part);
+        const std::size_t failed = xorBand(inputs, offset, bytes);
+        if (failed < count) {
+            stopParityInputs(inputs);
+            failParityRead(sources[failed].path);
+        }
+        feedHashLine(*state.hashes, bytes);
+        written = writeParityBytes(file, bytes);
+        offset += part;
+    }
+    stopParityInputs(inputs);
+    return written;
+}
+
+} // namespace
+
+bool writeParityFileOrExit(RunState& state, std::int64_t pieces, PieceFiles& files,
+                           const ParityFacts& facts) {
+    const std::unique_ptr<char[]> reminderPath = besidePathOrExit(state, reminderName);
+    constexpr BesideTexts texts = {"errore: file non accessibile... (E42)",
+                                   "errore di scrittura... (E43)\n"};
+    // The parity piece must not be the source, a piece, the list file, the sums file
+    // written, nor the file that the reminder's name denotes now.
+    ClosedRunFile sums;
+    recordClosedFile(sums, facts.sumsPath);
+    const SplitRunFiles run = splitRunFiles(files);
+    RunFile sumsFile;
+    sumsFile.role = RunFileRole::Sums;
+    sumsFile.closed = &sums;
+    RunFile reminder;
+    reminder.role = RunFileRole::Reminder;
+    reminder.name = reminderPath.get();
+    const RunFile runFiles[] = {run.source, run.pieces, run.list, sumsFile, reminder};
+    ByteStream* file = openBesideOrExit(state, facts.path, texts, runFiles);
+    if (file == nullptr) {
+        return false;
+    }
+    const auto count = static_cast<std::size_t>(pieces);
+    const std::span<const std::uint64_t> sizes = facts.sizes.first(count);
+    const std::uint64_t parityLength = *std::max_element(sizes.begin(), sizes.end());
+    bool written = true;
+    const std::uint64_t nameBytes = parityNamesOrExit(state, pieces, facts, nullptr, written);
+    ParityHeaderWriter writer;
+    writer.file = file;
+    written = writeParityHeaderStart(writer, static_cast<std::uint32_t>(pieces),
+                                     parityHeaderLength(count, nameBytes), parityLength);
+    if (writer.hash == nullptr) {
+        fatalExit("errore: impossibile calcolare lo SHA-256... (E35)", ExitCode::HashFailed);
+    }
+    parityNamesOrExit(state, pieces, facts, &writer, written);
+    switch (startHashLine(1, state.hashes)) {
+    case HashStart::OutOfMemory:
+        fatalExit("errore: troppi files... (E17)", ExitCode::OutOfMemory);
+    case HashStart::Failed:
+        fatalExit("errore: impossibile calcolare lo SHA-256... (E35)", ExitCode::HashFailed);
+    case HashStart::Started:
+        break;
+    }
+    written = written && writeParityBandsOrExit(state, file, pieces, facts, parityLength);
+    Sha256Digest parityDigest{};
+    finishLane(*state.hashes, 0, &parityDigest);
+    const bool hashed = awaitHashLine(*state.hashes);
+    state.hashes.reset();
+    if (!hashed) {
+        fatalExit("errore: impossibile calcolare lo SHA-256... (E35)", ExitCode::HashFailed);
+    }
+    written = written && writeParityTrailer(writer, parityDigest);
     closeBesideOrExit(state, file, written, texts);
     return true;
 }

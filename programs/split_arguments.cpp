@@ -18,6 +18,14 @@ ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings,
             }
             continue;
         }
+        // "/parita": split's own option, the parity piece.
+        if (equalsIgnoringCase(argument, "/parita")) {
+            if (arguments.parity) {
+                warnIgnored(argument);
+            }
+            arguments.parity = true;
+            continue;
+        }
         const OptionOutcome option = takeOption(argument, settings, pieceCount(pieces) > 0);
         if (option == OptionOutcome::HelpAsked) {
             return ParseOutcome::HelpAsked;
@@ -35,6 +43,10 @@ ParseOutcome parseSplitCommandLine(int argc, char** argv, RunSettings& settings,
         } else if (!appendPieceName(pieces, argument)) {
             return ParseOutcome::NameNotStored;
         }
+    }
+    // The parity piece comes with the hashes of "/verifica", which it holds too.
+    if (arguments.parity) {
+        settings.verify = true;
     }
     return ParseOutcome::Done;
 }

@@ -10,6 +10,7 @@ struct SplitArguments {
     const char* sourceName = nullptr;  // as typed; nullptr when not given
     const char* pieceLimit = nullptr;  // the SIZE of "/dim=SIZE"; nullptr when not given
     std::uint64_t pieceLimitBytes = 0; // its value, once checked
+    bool parity = false;               // "/parita": RICORDA.PAR too, with the hashes
 };
 
 // The loop over the arguments after the program's name: the options into `settings`,

@@ -19,6 +19,9 @@ void printOptions() {
             " /dim=<misura>   pezzi di al pi" CP850_U_GRAVE " <misura> byte, contati da split:\n"
             "                 un numero con K, M, G o T, oppure fat32, cd, dvd, bd;\n"
             " /verifica       scrive RICORDA.SHA256 con lo SHA-256 dei pezzi;\n"
+            " /parita         anche RICORDA.PAR, che ricostruisce un pezzo perso:\n"
+            "                 su un supporto a parte; RICORDA.TXT e RICORDA.SHA256\n"
+            "                 su ogni supporto;\n"
             " --help, -h      questa pagina come testo, senza pause;\n"
             " /?              visualizza questa pagina d'aiuto.\n\n");
 }
@@ -31,6 +34,11 @@ void printExample() {
             " il file ELENCO.TXT, posto nella cartella 'c:\\doc', sar" CP850_A_GRAVE "\n"
             " diviso in due files: ELENCO.01 e ELENCO.02 memorizzati\n"
             " nella directory corrente.\n"
+            "\n"
+            " Con /parita, perso un supporto, copiare i pezzi rimasti e RICORDA.PAR\n"
+            " in una cartella e unire con BUILD /verifica: il pezzo perso " CP850_E_GRAVE "\n"
+            " ricostruito. Per rifarlo su un nuovo supporto, dividere di nuovo il\n"
+            " file unito con lo stesso comando.\n"
             "\n");
 }
 

@@ -5,6 +5,7 @@
 #include "fatal_exit.h"
 #include "file_system.h"
 #include "hash_line.h"
+#include "parity_file.h"
 #include "piece_size.h"
 #include "process.h"
 #include "reminder_file.h"
@@ -43,12 +44,55 @@ void checkPieceCountOrExit(const RunState& state, const char* source) {
 // 700M, say) would make millions of files.
 constexpr std::uint64_t mostSizedPieces = 100000;
 
+// "/parita" with "/dim=SIZE": the parity piece, as large as the largest piece with its
+// header and trailer, goes on a medium of SIZE like the others. The header is reckoned
+// for `pieces` names no longer than the first piece's as typed, widened by its count.
+std::uint64_t parityReserve(std::uint64_t pieces, std::string_view firstPiece,
+                            std::string_view source) {
+    constexpr std::uint64_t widening = 20;
+    const std::uint64_t names = pieces * (firstPiece.size() + widening) + source.size();
+    return parityHeaderLength(pieces, names) + parityTrailerSize;
+}
+
+[[noreturn]] void refuseTooSmallForParity(const SplitArguments& arguments) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "errore: con /dim=%.40s non resta posto per RICORDA.PAR: scegliere una "
+                  "misura maggiore... (E41)",
+                  arguments.pieceLimit);
+    fatalExit(text, ExitCode::BadCommandLine);
+}
+
+// The least count whose pieces fit SIZE less the parity piece's header and trailer.
+std::uint64_t piecesBesideParityOrExit(const RunState& state, const SplitArguments& arguments,
+                                       std::uint64_t size) {
+    const std::string_view first = pieceNameAt(state.pieces, 1);
+    const std::uint64_t limit = arguments.pieceLimitBytes;
+    std::uint64_t pieces = piecesForLimit(size, limit);
+    for (;;) {
+        // Past the most pieces, the count is refused as it is.
+        if (pieces > mostSizedPieces) {
+            return pieces;
+        }
+        const std::uint64_t reserve = parityReserve(pieces, first, arguments.sourceName);
+        if (reserve >= limit) {
+            refuseTooSmallForParity(arguments);
+        }
+        const std::uint64_t fitting = piecesForLimit(size, limit - reserve);
+        if (fitting <= pieces) {
+            return fitting;
+        }
+        pieces = fitting;
+    }
+}
+
 // The names of the pieces that fit the size, counted up from the first one given, which
 // is widened with them where the count needs more digits. A count past the most is
 // refused before any name is built. `after` is the name that would follow the last.
 void nameSizedPiecesOrExit(RunState& state, const SplitArguments& arguments, std::uint64_t size,
                            NextName& after) {
-    const std::uint64_t pieces = piecesForLimit(size, arguments.pieceLimitBytes);
+    const std::uint64_t pieces = arguments.parity ? piecesBesideParityOrExit(state, arguments, size)
+                                                  : piecesForLimit(size, arguments.pieceLimitBytes);
     if (pieces > mostSizedPieces) {
         char text[200];
         std::snprintf(text, sizeof text,
@@ -91,6 +135,11 @@ struct Verification {
     std::unique_ptr<Sha256Digest[]> digests;
     std::int64_t closed = 0;
     std::unique_ptr<char[]> sumsPath; // RICORDA.SHA256, beside the first piece
+    // "/parita": RICORDA.PAR beside the first piece, and the size of each piece closed
+    // (then the source's), the bytes of the piece open counted in `pieceBytes`.
+    std::unique_ptr<char[]> parityPath;
+    std::unique_ptr<std::uint64_t[]> sizes;
+    std::uint64_t pieceBytes = 0;
 };
 
 void startVerificationOrExit(RunState& state, Verification& verification, std::int64_t pieces) {
@@ -98,6 +147,13 @@ void startVerificationOrExit(RunState& state, Verification& verification, std::i
                                    Sha256Digest[static_cast<std::size_t>(pieces) + 1]);
     if (verification.digests == nullptr) {
         failForMemory();
+    }
+    if (verification.parityPath != nullptr) {
+        verification.sizes.reset(new (std::nothrow)
+                                     std::uint64_t[static_cast<std::size_t>(pieces) + 1]);
+        if (verification.sizes == nullptr) {
+            failForMemory();
+        }
     }
     switch (startHashLine(2, state.hashes)) {
     case HashStart::OutOfMemory:
@@ -220,6 +276,17 @@ void keepTextsOutOf(const OpenedFile& opened) {
 // (the answer All is kept for the pieces after it and the files beside them); a file
 // that is the source, the list file or a piece written before is refused with nothing
 // lost.
+[[noreturn]] void refuseParityOfOddPieces() {
+    fatalExit("errore: con /parita i pezzi devono essere file normali, non FIFO o "
+              "dispositivi... (E40)",
+              ExitCode::BadCommandLine);
+}
+
+// "/parita" reads the pieces back: each must be a regular file, or be made one.
+bool isOddPiece(const char* name) {
+    return pathExists(name) && !isRegularFile(name);
+}
+
 void createPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
     RunSettings& settings = state.settings;
     const char* name = pieceNameAt(state.pieces, j);
@@ -273,6 +340,10 @@ void closePieceOrExit(RunState& state, Verification& verification) {
         fatalExit("errore di scrittura... (E13)", ExitCode::WriteError);
     }
     if (state.hashes != nullptr) {
+        if (verification.sizes != nullptr) {
+            verification.sizes[verification.closed] = verification.pieceBytes;
+            verification.pieceBytes = 0;
+        }
         finishLane(*state.hashes, pieceLane, &verification.digests[verification.closed++]);
     }
     if (!state.settings.quiet) {
@@ -312,6 +383,7 @@ std::int64_t copyIntoPiecesOrExit(RunState& state, std::uint64_t size, std::int6
         runShare.doneBefore = copied;
         copyBytesOrExit(state.inputStream, state.outputStream, run,
                         {"errore di lettura... (E10)", "errore di scrittura... (E13)"}, plan);
+        verification.pieceBytes += run;
         k += run;
         copied += run;
     }
@@ -354,9 +426,13 @@ std::unique_ptr<char[]> streamNameOrExit(const char* first) {
 
 // The next piece of a stream: its name counted up from the last, room in the checks of
 // the run's files, and the piece created.
-void nextStreamPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files) {
+void nextStreamPieceOrExit(RunState& state, std::int64_t j, PieceFiles& files,
+                           const Verification& verification) {
     if (!appendNextName(state.pieces) || !reservePieceFiles(files, j)) {
         failForMemory();
+    }
+    if (verification.parityPath != nullptr && isOddPiece(pieceNameAt(state.pieces, j))) {
+        refuseParityOfOddPieces();
     }
     createPieceOrExit(state, j, files);
 }
@@ -374,7 +450,8 @@ std::int64_t cutStreamOrExit(RunState& state, std::uint64_t limit, PieceFiles& f
     createPieceOrExit(state, j, files);
     for (;;) {
         bool ended = false;
-        copyStreamOrExit(state.inputStream, state.outputStream, limit, texts, plan, ended);
+        verification.pieceBytes +=
+            copyStreamOrExit(state.inputStream, state.outputStream, limit, texts, plan, ended);
         // A piece full: a byte more, or the end, tells whether another follows.
         if (ended || !fillStream(state.inputStream)) {
             if (streamFailed(state.inputStream)) {
@@ -392,11 +469,11 @@ std::int64_t cutStreamOrExit(RunState& state, std::uint64_t limit, PieceFiles& f
             fatalExit(text, ExitCode::StreamTooLong);
         }
         closePieceOrExit(state, verification);
-        nextStreamPieceOrExit(state, ++j, files);
+        nextStreamPieceOrExit(state, ++j, files, verification);
     }
     if (j == 1) {
         closePieceOrExit(state, verification);
-        nextStreamPieceOrExit(state, ++j, files);
+        nextStreamPieceOrExit(state, ++j, files, verification);
     }
     return j;
 }
@@ -413,6 +490,46 @@ void openHashLibraryOrExit() {
         "errore: /verifica richiede %s (OpenSSL; Debian: libssl3), che non si apre... (E38)",
         sha256LibraryName());
     fatalExit(text, ExitCode::NoHashLibrary);
+}
+
+// "/parita": RICORDA.PAR is one of the run's files, written beside the first piece
+// after the sums file; a piece, the source or the list file at its path is refused before
+// anything is written, as is a piece that is no regular file: the parity reads the
+// pieces back.
+void checkParityPieceOrExit(const RunState& state, const char* path, const char* source,
+                            const PieceFiles& files, std::int64_t named) {
+    switch (checkBesideFile(path, source, files, named)) {
+    case PieceCheck::Distinct:
+        break;
+    case PieceCheck::OutOfMemory:
+        failForMemory();
+    case PieceCheck::IsTheSource:
+    case PieceCheck::IsTheList:
+    case PieceCheck::IsTheSums:
+    case PieceCheck::Coincide:
+        fatalExit("errore: RICORDA.PAR coincide con un pezzo, il sorgente o la lista... (E39)",
+                  ExitCode::BadCommandLine);
+    }
+    for (std::int64_t j = 1; j <= named; ++j) {
+        if (isOddPiece(pieceNameAt(state.pieces, j))) {
+            refuseParityOfOddPieces();
+        }
+    }
+}
+
+// A stream's pieces with "/parita": SIZE less the parity piece's header and trailer for
+// the most pieces a stream may make, since their count is known only at its end.
+std::uint64_t streamPieceLimitOrExit(const RunState& state, const SplitArguments& arguments) {
+    const std::uint64_t limit = arguments.pieceLimitBytes;
+    if (!arguments.parity) {
+        return limit;
+    }
+    const std::string_view first = pieceNameAt(state.pieces, 1);
+    const std::uint64_t reserve = parityReserve(mostSizedPieces, first, first);
+    if (reserve >= limit) {
+        refuseTooSmallForParity(arguments);
+    }
+    return limit - reserve;
 }
 
 } // namespace
@@ -450,6 +567,10 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
         verification.sumsPath = sumsPathOrExit(state);
         const PieceCheck sums = checkBesideFile(verification.sumsPath.get(), source, files, named);
         refuseOrExit(sums == PieceCheck::Coincide ? PieceCheck::IsTheSums : sums);
+        if (arguments.parity) {
+            verification.parityPath = parityPathOrExit(state);
+            checkParityPieceOrExit(state, verification.parityPath.get(), source, files, named);
+        }
         startVerificationOrExit(state, verification,
                                 measured.stream ? static_cast<std::int64_t>(mostSizedPieces) + 1
                                                 : named);
@@ -457,7 +578,7 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
     openSourceOrExit(state, source, measured.stream, files);
     reportBufferSizes(state.settings);
     if (measured.stream) {
-        cutStreamOrExit(state, arguments.pieceLimitBytes, files, verification);
+        cutStreamOrExit(state, streamPieceLimitOrExit(state, arguments), files, verification);
     } else {
         createRemainingPiecesOrExit(
             state, copyIntoPiecesOrExit(state, measured.size, named, files, verification), named,
@@ -476,9 +597,26 @@ void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t sta
         facts.sumsPath = verification.sumsPath.get();
         const std::unique_ptr<char[]> streamName =
             measured.stream ? streamNameOrExit(pieceNameAt(state.pieces, 1)) : nullptr;
-        facts.sumsWritten = writeSumsFileOrExit(
-            state, facts.sumsPath, measured.stream ? streamName.get() : source, pieces, files,
-            {verification.digests.get(), static_cast<std::size_t>(pieces) + 1});
+        const char* sourceName = measured.stream ? streamName.get() : source;
+        const std::span<const Sha256Digest> digests{verification.digests.get(),
+                                                    static_cast<std::size_t>(pieces) + 1};
+        facts.sumsWritten = writeSumsFileOrExit(state, facts.sumsPath, sourceName, pieces, files,
+                                                digests, verification.parityPath.get());
+        if (verification.parityPath != nullptr) {
+            std::uint64_t total = 0;
+            for (std::int64_t j = 0; j < pieces; ++j) {
+                total += verification.sizes[j];
+            }
+            verification.sizes[pieces] = total;
+            facts.parityPath = verification.parityPath.get();
+            const ParityFacts parity{
+                facts.parityPath,
+                sourceName,
+                digests,
+                {verification.sizes.get(), static_cast<std::size_t>(pieces) + 1},
+                facts.sumsWritten ? facts.sumsPath : nullptr};
+            facts.parityWritten = writeParityFileOrExit(state, pieces, files, parity);
+        }
     }
     writeReminderFileOrExit(state, measured.stream ? "-" : source, pieces, files, facts);
     if (measured.stream) {
