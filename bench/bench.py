@@ -120,7 +120,7 @@ def with_before(commands):
     result = dict(commands)
     for name, (prepare, command, check) in commands.items():
         if command[0] in (os.path.join(BIN, "split"), os.path.join(BIN, "build")) and \
-                not any(word.startswith("/dim=") for word in command):
+                not any(word.startswith(("/dim=", "/parita")) for word in command):
             program = os.path.join(BEFORE, os.path.basename(command[0]))
             # A sums file is read by the programs that wrote it: the names in it may be
             # written otherwise by other builds.
@@ -160,11 +160,21 @@ def big_commands():
         # /verifica costs at least, the copy hidden behind it.
         "sha256 pass": ("true", [os.path.join(TOOLS, "sha256_pass"), "src", ">", "sums"],
                         "test -s sums"),
-        "build /verifica": ("rm -f dest && cp pieces.sha256 RICORDA.SHA256",
+        # The parity piece too: the pieces read back once written.
+        "split /parita": ("rm -f q? RICORDA.SHA256 RICORDA.PAR",
+                          [split, "/quiet", "/parita", "src", "q1", "q2", "q3", "q4"],
+                          ours + " && test -s RICORDA.PAR && rm RICORDA.PAR"),
+        # One piece of the set lost (r/r2), made again from the parity piece and the others.
+        "build /parita, a piece lost": ("rm -f dest r/r2",
+                                        [build, "/quiet", "/parita", "r/r1", "r/r2", "r/r3",
+                                         "r/r4", "dest"],
+                                        "cmp -s dest src"),
+        "build /verifica": ("rm -f dest RICORDA.PAR && cp pieces.sha256 RICORDA.SHA256",
                             [build, "/quiet", "/verifica"] + pieces + ["dest"],
                             "cmp -s dest src"),
         # The same over an existing destination, which the checked join replaces.
-        "build /verifica over a file": ("cp pieces.sha256 RICORDA.SHA256 && echo old > dest",
+        "build /verifica over a file": ("rm -f RICORDA.PAR && cp pieces.sha256 RICORDA.SHA256 && "
+                                        "echo old > dest",
                                         [build, "/quiet", "/verifica"] + pieces + ["dest"],
                                         "cmp -s dest src"),
         "build on a terminal": ("rm -f dest", [build, "/q"] + pieces + ["dest", ">", "TERMINAL"],
@@ -293,6 +303,8 @@ def measure_place(label, folder):
     # The pieces for the joins, with their RICORDA.SHA256 for build /verifica.
     sh(f"{os.path.join(BIN, 'split')} /quiet /verifica src p1 p2 p3 p4 && "
        "cp RICORDA.SHA256 pieces.sha256")
+    # The same pieces with their parity piece, in a folder of their own.
+    sh(f"rm -rf r && mkdir r && {os.path.join(BIN, 'split')} /quiet /parita src r/r1 r/r2 r/r3 r/r4")
     commands = with_before(big_commands())
     runs = measure(commands, ROUNDS)
     rss = {name: peak_rss_mib(*commands[name][:2]) for name in commands
@@ -305,6 +317,8 @@ def measure_place(label, folder):
             ("split /verifica", ("split", "sha256 pass")),
             ("build /verifica", ("build", "sha256 pass")),
             ("build /verifica over a file", "build /verifica"),
+            ("split /parita", "split /verifica"),
+            ("build /parita, a piece lost", "build /verifica"),
             ("split /dim= from a pipe", "split -b from a pipe"),
             ("build into a pipe", "cat into a pipe")])
     if label in ("xfs", "btrfs"):
@@ -313,7 +327,9 @@ def measure_place(label, folder):
         measure_calls(label)
     if label == "tmpfs":
         measure_start_up()
-    sh("rm -f src p? q? g.a? dest sums RICORDA.* pieces.sha256")
+    if label == "tmpfs":
+        measure_repair()
+    sh("rm -rf src p? q? g.a? dest sums RICORDA.* pieces.sha256 r")
     if label == "xfs":
         measure_reflink_split(label)
 
@@ -417,6 +433,24 @@ def measure_calls(label):
         calls = traced_calls(prepare, command, "futex")
         print(f"| {name} | {calls} | {blocks} | {calls / blocks:.2f} |")
     sh("rm -rf c g calls.* q? dest RICORDA.*")
+
+
+def measure_repair():
+    """The loss that par2 was measured on when the parity piece was asked for: a set of
+    256 MiB in four pieces of 64 MiB, one lost, made again in one run."""
+    split, build = os.path.join(BIN, "split"), os.path.join(BIN, "build")
+    sh("rm -rf m && mkdir m && head -c 268435456 src > m/src && "
+       f"cd m && {split} /quiet /parita src m1 m2 m3 m4 && mv src original")
+    command = [build, "/quiet", "/verifica", "m/m1", "m/m2", "m/m3", "m/m4", "m/dest"]
+    runs = measure({"repair": ("rm -f m/dest m/m2", command, "cmp -s m/dest m/original")},
+                   ROUNDS)
+    wall = median_wall(runs, "repair")
+    peak = peak_rss_mib("rm -f m/dest m/m2", command)
+    print(f"\nOne lost 64 MiB piece of a 256 MiB set made again (build /verifica with "
+          f"RICORDA.PAR): {wall:.3f} s, peak RSS {peak:.1f} MiB; par2, as the parity piece's "
+          f"request measured it on this machine (not run here): 28.7 s, 136 MiB, "
+          f"{28.7 / wall:.0f} times as long.")
+    sh("rm -rf m")
 
 
 def measure_start_up():
