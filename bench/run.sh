@@ -41,7 +41,7 @@ tmpfs | ramfs | overlay)
     if [ "$(id -u)" = 0 ]; then
         command -v mkfs.ext4 >/dev/null 2>&1 || apt-get install -y e2fsprogs >/dev/null
         image=$disk.img
-        truncate -s 6G "$image"
+        truncate -s 10G "$image"
         mkfs.ext4 -q -F "$image"
         mount -o loop "$image" "$disk"
         cleanup+=("umount '$disk'" "rm -f '$image'")
@@ -62,7 +62,7 @@ if [ "$(id -u)" = 0 ]; then
         command -v "mkfs.$fs" >/dev/null 2>&1 || apt-get install -y "$package" >/dev/null 2>&1 || true
         image=$disk-$fs.img
         mkdir -p "$disk-$fs"
-        if truncate -s 6G "$image" && $make "$image" >/dev/null 2>&1 &&
+        if truncate -s 10G "$image" && $make "$image" >/dev/null 2>&1 &&
             mount -o loop "$image" "$disk-$fs" 2>/dev/null; then
             cleanup+=("umount '$disk-$fs'" "rm -f '$image'" "rmdir '$disk-$fs'")
             places+=("$fs=$disk-$fs/work")
