@@ -101,6 +101,33 @@ expect 0 "$(w7 p3)"
 cmp joined ../original
 cd ..
 
+# --- A piece whose read ends before its size, as a scratched medium's may: the bytes read
+# stay, the rest is made again. A file of the kernel's that tells a size of 4096 and
+# gives a few bytes stands in for it, the source made so that its piece begins with them.
+online=/sys/devices/system/cpu/online
+if [ -r "$online" ] && [ "$(stat -Lc %s "$online")" = 4096 ]; then
+  case="read ending early"
+  rm -rf s && mkdir s && cd s
+  given=$(wc -c <"$online")
+  { head -c 4096 /dev/urandom; cat "$online"; head -c $((4096 - given + 8192)) /dev/urandom; } >src
+  "${split[@]}" /quiet /parita src p1 p2 p3 p4 </dev/null
+  cp src ../original && rm src
+  rm p2 && ln -s "$online" p2
+  run_build /verifica p1 p2 p3 p4 joined
+  expect 0 "$(w7 p2)"
+  cmp joined ../original
+  # The bytes read are kept, not made again: where they differ from the piece's, the
+  # piece made again does not match its SHA-256.
+  case="read ending early, its bytes wrong"
+  rm joined p2 && mv ../original src && flip src 4096 && cp src ../original
+  "${split[@]}" /quiet /parita src p1 p2 p3 p4 </dev/null
+  rm src p2 && ln -s "$online" p2
+  run_build /verifica p1 p2 p3 p4 joined
+  expect 15 "il pezzo ricostruito non corrisponde al suo SHA-256. (W10)"
+  [ ! -e joined ] || fail "$case: a destination was made"
+  cd ..
+fi
+
 # --- The sums file lost with the first piece: the names and hashes come from the parity.
 case="sums lost with p1"
 fresh 100003
