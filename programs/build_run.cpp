@@ -601,6 +601,27 @@ bool canMendNow(RunState& state, Verification& verification) {
     fatalExit(text, code);
 }
 
+// What a rebuild that did not end ends: a write error, memory or the hash at once; a file
+// it could not read is told as why the parity piece cannot help, and is the caller's.
+// Returns whether the rebuild was done.
+bool rebuiltOrExit(const ParityPiece& parity, Rebuild outcome, std::int64_t unreadable) {
+    switch (outcome) {
+    case Rebuild::Done:
+        return true;
+    case Rebuild::ReadFailed:
+        tellParityCannotMend(parity, unreadable == 0 ? "RICORDA.PAR non si legge"
+                                                     : "un altro pezzo non si legge");
+        return false;
+    case Rebuild::WriteFailed:
+        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
+    case Rebuild::OutOfMemory:
+        failForMemory();
+    case Rebuild::HashFailed:
+        failHash();
+    }
+    return false;
+}
+
 // The bytes of piece i from `from` made again from the parity piece and the others, into
 // the destination and the hash lanes. Returns the piece's size.
 std::uint64_t rebuildOrExit(RunState& state, std::int64_t i, std::uint64_t from,
@@ -608,20 +629,10 @@ std::uint64_t rebuildOrExit(RunState& state, std::int64_t i, std::uint64_t from,
     ParityPiece& parity = verification.parity;
     parity.rebuilt = i;
     std::int64_t unreadable = 0;
-    switch (rebuildPiece(parity, state.pieces, i, from, state.outputStream,
-                         hashLineWatcher(state.hashes.get()), unreadable)) {
-    case Rebuild::Done:
-        break;
-    case Rebuild::ReadFailed:
-        tellParityCannotMend(parity, unreadable == 0 ? "RICORDA.PAR non si legge"
-                                                     : "un altro pezzo non si legge");
+    const Rebuild outcome = rebuildPiece(parity, state.pieces, i, from, state.outputStream,
+                                         hashLineWatcher(state.hashes.get()), unreadable);
+    if (!rebuiltOrExit(parity, outcome, unreadable)) {
         fatalExit("errore di lettura... (E9)", ExitCode::ReadError);
-    case Rebuild::WriteFailed:
-        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
-    case Rebuild::OutOfMemory:
-        failForMemory();
-    case Rebuild::HashFailed:
-        failHash();
     }
     return parity.set.sizes[static_cast<std::size_t>(i - 1)];
 }
@@ -780,21 +791,11 @@ void mendAlteredOrExit(RunState& state, const Join& join, Verification& verifica
     }
     std::array<Sha256Digest, 2> digests{};
     std::int64_t unreadable = 0;
-    switch (mendInPlace(parity, state.pieces, piece,
-                        verification.joined[static_cast<std::size_t>(piece - 1)],
-                        state.outputStream, digests, unreadable)) {
-    case Rebuild::Done:
-        break;
-    case Rebuild::ReadFailed:
-        tellParityCannotMend(parity, unreadable == 0 ? "RICORDA.PAR non si legge"
-                                                     : "un altro pezzo non si legge");
+    const Rebuild outcome = mendInPlace(parity, state.pieces, piece,
+                                        verification.joined[static_cast<std::size_t>(piece - 1)],
+                                        state.outputStream, digests, unreadable);
+    if (!rebuiltOrExit(parity, outcome, unreadable)) {
         return;
-    case Rebuild::WriteFailed:
-        fatalExit("errore di scrittura... (E10)", ExitCode::WriteError);
-    case Rebuild::OutOfMemory:
-        failForMemory();
-    case Rebuild::HashFailed:
-        failHash();
     }
     const SumsLines& lines = *verification.lines;
     if (digests[0] != lines.digests[static_cast<std::size_t>(piece - 1)] ||
@@ -842,20 +843,6 @@ void settleWithParityOrExit(RunState& state, const Join& join, Verification& ver
     }
 }
 
-// "/verifica" needs the library that computes SHA-256 (POSIX: OpenSSL's libcrypto,
-// opened only now): without it nothing is written.
-void openHashLibraryOrExit() {
-    if (openSha256Library()) {
-        return;
-    }
-    char text[200];
-    std::snprintf(
-        text, sizeof text,
-        "errore: /verifica richiede %s (OpenSSL; Debian: libssl3), che non si apre... (E36)",
-        sha256LibraryName());
-    fatalExit(text, ExitCode::NoHashLibrary);
-}
-
 } // namespace
 
 Join applyDestinationRule(const BuildArguments& arguments, const RunSettings& settings,
@@ -874,7 +861,7 @@ Join applyDestinationRule(const BuildArguments& arguments, const RunSettings& se
 
 void runBuild(RunState& state, const BuildArguments& arguments, std::int64_t startTime) {
     if (state.settings.verify) {
-        openHashLibraryOrExit();
+        openHashLibraryOrExit("E36");
     }
     Join join = applyDestinationRule(arguments, state.settings, state.pieces);
     checkCommandLineOrExit(state.settings, join);

@@ -478,20 +478,6 @@ std::int64_t cutStreamOrExit(RunState& state, std::uint64_t limit, PieceFiles& f
     return j;
 }
 
-// "/verifica" needs the library that computes SHA-256 (POSIX: OpenSSL's libcrypto,
-// opened only now): without it nothing is written.
-void openHashLibraryOrExit() {
-    if (openSha256Library()) {
-        return;
-    }
-    char text[200];
-    std::snprintf(
-        text, sizeof text,
-        "errore: /verifica richiede %s (OpenSSL; Debian: libssl3), che non si apre... (E38)",
-        sha256LibraryName());
-    fatalExit(text, ExitCode::NoHashLibrary);
-}
-
 // "/parita": RICORDA.PAR is one of the run's files, written beside the first piece
 // after the sums file; a piece, the source or the list file at its path is refused before
 // anything is written, as is a piece that is no regular file: the parity reads the
@@ -536,7 +522,7 @@ std::uint64_t streamPieceLimitOrExit(const RunState& state, const SplitArguments
 
 void runSplit(RunState& state, const SplitArguments& arguments, std::int64_t startTime) {
     if (state.settings.verify) {
-        openHashLibraryOrExit();
+        openHashLibraryOrExit("E38");
     }
     const char* const source = arguments.sourceName;
     const bool sized = arguments.pieceLimit != nullptr;

@@ -116,7 +116,7 @@ const OpenedFile& openedFileOf(const ByteStream* stream) {
 }
 
 bool emptyStream(ByteStream* stream) {
-    return !stream->opened.holdsBytes || truncateFile(stream->file);
+    return !stream->opened.holdsBytes || setFileSize(stream->file, 0);
 }
 
 bool streamFailed(const ByteStream* stream) {

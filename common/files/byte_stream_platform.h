@@ -53,7 +53,6 @@ FileHandle createTemporaryFile(const char* path, OpenedFile& opened, bool& exist
 // memory), gives it the mode of the file at `model` (none when nullptr) and keeps it
 // past its close; false when it cannot.
 bool keepTemporaryFile(FileHandle file, const char* model);
-bool truncateFile(FileHandle file);
 // Makes the file `size` bytes long.
 bool setFileSize(FileHandle file, std::uint64_t size);
 // Reads up to `count` bytes: the count read, 0 at the end, -1 on an error.

@@ -191,14 +191,6 @@ bool keepTemporaryFile(FileHandle file, const char* model) {
     return model == nullptr || stat(model, &info) != 0 || fchmod(fd, info.st_mode & 07777) == 0;
 }
 
-bool truncateFile(FileHandle file) {
-    int result;
-    do {
-        result = ftruncate(static_cast<int>(file), 0);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 bool setFileSize(FileHandle file, std::uint64_t size) {
     int result;
     do {
@@ -232,10 +224,17 @@ long long readFileAt(FileHandle file, unsigned char* buffer, std::size_t count,
     }
 }
 
-bool writeFileAt(FileHandle file, const unsigned char* buffer, std::size_t count,
-                 std::uint64_t from) {
+namespace {
+
+// Writes all `count` bytes, at offset *at when given, else at the file's position,
+// retrying short writes and interruptions.
+bool writeWhole(FileHandle file, const unsigned char* buffer, std::size_t count,
+                const std::uint64_t* at) {
+    std::uint64_t from = at != nullptr ? *at : 0;
     while (count > 0) {
-        ssize_t written = pwrite(static_cast<int>(file), buffer, count, static_cast<off_t>(from));
+        const ssize_t written =
+            at != nullptr ? pwrite(static_cast<int>(file), buffer, count, static_cast<off_t>(from))
+                          : write(static_cast<int>(file), buffer, count);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -249,19 +248,15 @@ bool writeFileAt(FileHandle file, const unsigned char* buffer, std::size_t count
     return true;
 }
 
+} // namespace
+
+bool writeFileAt(FileHandle file, const unsigned char* buffer, std::size_t count,
+                 std::uint64_t from) {
+    return writeWhole(file, buffer, count, &from);
+}
+
 bool writeFile(FileHandle file, const unsigned char* buffer, std::size_t count) {
-    while (count > 0) {
-        ssize_t written = write(static_cast<int>(file), buffer, count);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        buffer += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return writeWhole(file, buffer, count, nullptr);
 }
 
 #if defined(SPLIT_BUILD_SPLICE)

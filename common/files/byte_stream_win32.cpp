@@ -204,12 +204,6 @@ FileHandle openFileForWriting(const char* path, OpenedFile& opened) {
     return createFileForWriting(path, opened, exists);
 }
 
-bool truncateFile(FileHandle file) {
-    LARGE_INTEGER start{};
-    return SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) != FALSE &&
-           SetEndOfFile(handleOf(file)) != FALSE;
-}
-
 bool setFileSize(FileHandle file, std::uint64_t size) {
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size);

@@ -3,8 +3,10 @@
 #include "copy_progress.h"
 #include "fatal_exit.h"
 #include "process.h"
+#include "sha256.h"
 #include "text_streams.h"
 
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -166,6 +168,18 @@ std::uint64_t copyStreamOrExit(ByteStream* in, ByteStream* out, std::uint64_t li
     exitOnFailure(outcome, texts);
     ended = outcome == CopyOutcome::Ended;
     return copied;
+}
+
+void openHashLibraryOrExit(const char* code) {
+    if (openSha256Library()) {
+        return;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "errore: /verifica richiede %s (OpenSSL; Debian: libssl3), che non si "
+                  "apre... (%.8s)",
+                  sha256LibraryName(), code);
+    fatalExit(text, ExitCode::NoHashLibrary);
 }
 
 void reportBufferSizes(const RunSettings& settings) {

@@ -79,5 +79,10 @@ std::uint64_t copyBytesOrStop(ByteStream* in, ByteStream* out, std::uint64_t cou
 std::uint64_t copyStreamOrExit(ByteStream* in, ByteStream* out, std::uint64_t limit,
                                const CopyTexts& texts, const CopyPlan& plan, bool& ended);
 
+// "/verifica" needs the library that computes SHA-256 (POSIX: OpenSSL's libcrypto, opened
+// only now): without it the process ends before anything is written, with the program's
+// own code (`code`, such as "E38") in the text.
+void openHashLibraryOrExit(const char* code);
+
 // The buffer report, when "buf=" was given and the run is not quiet.
 void reportBufferSizes(const RunSettings& settings);
